@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Collation.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace rotaplan {
+
+class ListObserver;
+
+struct ListStyle {
+    bool sorted = false;
+    bool multiSelect = false;
+};
+
+// The list operations the program works against: the entries of one list box, in memory, with
+// its current entry and selection. A sorted list keeps its entries in collation order; an
+// unsorted one in the order they are given.
+class EntryList {
+public:
+    EntryList() : EntryList(ListStyle{}) {}
+    explicit EntryList(ListStyle style, Collation collation = {});
+
+    int count() const { return static_cast<int>(entries_.size()); }
+    const std::string& text(int index) const;
+    const std::vector<std::string>& entries() const { return entries_; }
+    bool isSelected(int index) const;
+    int currentIndex() const { return current_; }
+
+    void append(std::string text);
+    // Appends the texts one after the other as one batch: a view is told once. A sorted list
+    // merges them in at their places.
+    void appendBatch(std::vector<std::string> texts);
+    void appendAll(const EntryList& other);
+    void insert(int index, std::string text);
+    void replace(int index, std::string text);
+    void remove(int index);
+    void removeCurrent();
+    void clear();
+    // Makes the entry current (single selection) or adds it to the selection (multi-selection).
+    void setCurrent(int index);
+    // The view reports a selection the user made.
+    void setSelected(int index, bool selected);
+
+    // Bumped by every change of the entries, not of the selection.
+    std::uint64_t version() const { return version_; }
+
+    // The most entries the list takes; appending beyond it fails with "Unable to insert a line".
+    void setCapacity(std::size_t capacity) { capacity_ = capacity; }
+    void setObserver(ListObserver* observer) { observer_ = observer; }
+
+private:
+    void checkIndex(long long index) const;
+    void ensureRoom(std::size_t more) const;
+    std::size_t sortedPosition(const std::string& key, const std::string& text) const;
+    void mergeSorted(std::vector<std::string> texts);
+
+    ListStyle options_;
+    Collation collation_;
+    std::vector<std::string> entries_;
+    std::vector<std::string> keys_;      // sorted lists only
+    std::vector<unsigned char> selected_; // multi-selection lists only
+    int current_ = -1;
+    std::uint64_t version_ = 0;
+    std::size_t capacity_ = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    ListObserver* observer_ = nullptr;
+};
+
+} // namespace rotaplan

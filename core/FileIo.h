@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace rotaplan::fs {
+
+// Reads the whole file while holding a shared lock, so that a save in another Rotaplan process
+// (which holds an exclusive one) makes it fail instead of reading a file being replaced.
+// Refuses what is not a regular file. Throws PlatformError with the open error.
+std::string readWholeFile(const std::string& path);
+
+// The writing calls of a save, replaceable so that tests can make them fail.
+class FileWriter {
+public:
+    virtual ~FileWriter() = default;
+    // As write(2): the bytes written, or -1 with errno set.
+    virtual long write(int fd, const char* data, std::size_t size);
+    // As fsync(2).
+    virtual int sync(int fd);
+
+    static FileWriter& system();
+};
+
+// Replaces the file's whole content without ever leaving it cut: the new content goes to a
+// fresh file beside it that is flushed and renamed over it. A link is followed and kept; the
+// file's permission bits are kept. When no file can be made beside it but the file itself is
+// writable, it is rewritten in place, its room reserved first.
+// Throws PlatformError: the create error when the file cannot be replaced (untouched), or
+// "Stream write error" when writing failed (untouched as well, unless written in place).
+void replaceFile(const std::string& path, std::string_view content,
+                 FileWriter& writer = FileWriter::system());
+
+} // namespace rotaplan::fs

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rotaplan::fs {
+
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// The running executable's full path.
+std::string executablePath();
+
+// False for a text the system would cut short (a NUL inside), so that it never names another file.
+inline bool isWholePath(const std::string& path) { return path.find('\0') == std::string::npos; }
+
+// True when the name exists and is not a folder (links followed).
+bool isFile(const std::string& path);
+// True when the name exists and is a folder (links followed).
+bool isDirectory(const std::string& path);
+
+// The path made absolute against the current folder, as the error messages show it.
+std::string absolutePath(const std::string& path);
+
+// The operating system's text for an error code, without trailing blanks, control characters
+// and full stops.
+std::string systemErrorText(int code);
+
+// "Cannot open file "%s". %s" and "Cannot create file "%s". %s".
+std::string openErrorMessage(const std::string& path, int code);
+std::string createErrorMessage(const std::string& path, int code);
+
+} // namespace rotaplan::fs

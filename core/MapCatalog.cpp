@@ -1,0 +1,57 @@
+#include "MapCatalog.h"
+
+#include "DirectorySearch.h"
+#include "EntryList.h"
+
+#include <utility>
+#include <vector>
+
+namespace rotaplan {
+
+MapCatalog::MapCatalog(EntryList& maps) : maps_(maps) {}
+
+MapCatalog::~MapCatalog() { state_->alive = false; }
+
+void MapCatalog::cancel() { ++state_->generation; }
+
+void MapCatalog::search(const std::string& folder, const std::string& mask) {
+    // The pump may run a rescan, or close the window that owns this catalog: the copy of the
+    // state outlives both, and tells this scan to stop without touching anything.
+    const std::shared_ptr<State> state = state_;
+    const std::uint64_t generation = state->generation;
+    std::vector<std::string> found;
+    auto flush = [&] {
+        if (!found.empty())
+            maps_.appendBatch(std::exchange(found, {}));
+    };
+
+    DirectorySearch directory(folder + mask);
+    std::string name;
+    for (;;) {
+        if (pump_ != nullptr && pump_->due()) {
+            flush();
+            pump_->pump();
+            if (!state->alive || state->generation != generation)
+                return;
+        }
+        if (!directory.next(name))
+            break;
+        if (name == "." || name == "..")
+            continue;
+        found.push_back(name.size() > 4 ? name.substr(0, name.size() - 4) : std::string());
+    }
+    flush();
+}
+
+void MapCatalog::rescan(const std::string& folder, const std::string& mask) {
+    const std::shared_ptr<State> state = state_;
+    const std::uint64_t generation = ++state->generation;
+    maps_.clear();
+    search(folder, mask);
+    if (!state->alive || state->generation != generation)
+        return;
+    if (maps_.count() > 0)
+        maps_.setCurrent(0);
+}
+
+} // namespace rotaplan

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace rotaplan {
+
+// A failure the program does not foresee: it ends the running handler and its message is shown
+// in the platform's error box.
+class PlatformError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kStreamWriteError = "Stream write error";
+inline constexpr const char* kUnableToInsertLine = "Unable to insert a line";
+
+std::string listIndexOutOfBounds(long long index);
+
+} // namespace rotaplan

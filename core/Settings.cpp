@@ -1,0 +1,58 @@
+#include "Settings.h"
+
+#include "FileIo.h"
+#include "FileSystem.h"
+#include "PlatformError.h"
+#include "ProfileText.h"
+
+#include <cerrno>
+
+namespace rotaplan {
+
+namespace {
+
+constexpr const char* kSection = "SETTINGS";
+constexpr const char* kKey = "path";
+
+} // namespace
+
+std::string settingsFilePath(const std::string& executablePath) {
+#ifdef _WIN32
+    auto cut = executablePath.find_last_of("\\:");
+#else
+    auto cut = executablePath.find_last_of(fs::kSeparator);
+#endif
+    std::string folder = cut == std::string::npos ? std::string() : executablePath.substr(0, cut + 1);
+    return folder + "settings.ini";
+}
+
+std::string readRememberedFolder(const std::string& settingsPath) {
+    try {
+        return findProfileValue(fs::readWholeFile(settingsPath), kSection, kKey).value_or("");
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void writeRememberedFolder(const std::string& settingsPath, const std::string& folder) {
+    const std::string failure = "Unable to write to " + fs::absolutePath(settingsPath);
+    std::string text;
+    if (fs::isFile(settingsPath)) {
+        try {
+            text = fs::readWholeFile(settingsPath);
+        } catch (const PlatformError&) {
+            // Writing over a file that cannot be read would lose what it holds.
+            throw PlatformError(failure);
+        }
+    }
+    auto updated = setProfileValue(text, kSection, kKey, folder);
+    if (!updated)
+        throw PlatformError(failure);
+    try {
+        fs::replaceFile(settingsPath, *updated);
+    } catch (const PlatformError&) {
+        throw PlatformError(failure);
+    }
+}
+
+} // namespace rotaplan

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace rotaplan {
+
+// settings.ini beside the executable, whose key `path` in section `SETTINGS` remembers the game
+// folder from one run to the next.
+
+// The executable's path cut after its last separator, followed by "settings.ini".
+std::string settingsFilePath(const std::string& executablePath);
+
+// The remembered folder; empty when the file, the section or the key is missing or unreadable.
+std::string readRememberedFolder(const std::string& settingsPath);
+
+// Stores the folder, keeping everything else in the file as it was. Throws PlatformError
+// "Unable to write to %s" when it cannot.
+void writeRememberedFolder(const std::string& settingsPath, const std::string& folder);
+
+} // namespace rotaplan
