@@ -218,6 +218,36 @@ void EntryList::remove(int index) {
         observer_->rowsRemoved();
 }
 
+void EntryList::move(int from, int to) {
+    checkIndex(from);
+    checkIndex(to);
+    if (from == to)
+        return;
+    if (observer_)
+        observer_->rowAboutToBeMoved(from, to);
+    auto rotateRows = [from, to](auto& rows) {
+        auto first = rows.begin();
+        if (from < to)
+            std::rotate(first + from, first + from + 1, first + to + 1);
+        else
+            std::rotate(first + to, first + from, first + from + 1);
+    };
+    rotateRows(entries_);
+    if (options_.sorted)
+        rotateRows(keys_);
+    if (options_.multiSelect)
+        rotateRows(selected_);
+    if (current_ == from)
+        current_ = to;
+    else if (from < to && current_ > from && current_ <= to)
+        --current_;
+    else if (to < from && current_ >= to && current_ < from)
+        ++current_;
+    ++version_;
+    if (observer_)
+        observer_->rowMoved();
+}
+
 void EntryList::removeCurrent() {
     if (current_ >= 0)
         remove(current_);

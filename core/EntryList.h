@@ -39,6 +39,9 @@ public:
     void insert(int index, std::string text);
     void replace(int index, std::string text);
     void remove(int index);
+    // The entry at `from` ends at `to`, the rows between shift by one: as a delete and an insert,
+    // in time proportional to the distance. The current entry, if any, follows its row.
+    void move(int from, int to);
     void removeCurrent();
     void clear();
     // Makes the entry current (single selection) or adds it to the selection (multi-selection).

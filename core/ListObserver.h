@@ -14,6 +14,9 @@ public:
     virtual void rowsInserted() = 0;
     virtual void rowsAboutToBeRemoved(int first, int last) = 0;
     virtual void rowsRemoved() = 0;
+    // One row moves from `from` to `to`; the rows between shift by one towards `from`.
+    virtual void rowAboutToBeMoved(int from, int to) = 0;
+    virtual void rowMoved() = 0;
     virtual void aboutToReset() = 0;
     virtual void wasReset() = 0;
     virtual void rowChanged(int row) = 0;

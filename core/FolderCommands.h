@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace rotaplan {
+
+struct Workspace;
+
+// What a command asks of the window that ran it when it ends. A platform failure is not a
+// result: it is thrown as PlatformError, with the steps before it done.
+struct CommandResult {
+    enum class Box { None, Error, Information };
+
+    Box box = Box::None;
+    std::string message;
+    // The window whose control ran the command closes: the game folder dialog after a folder was
+    // accepted, the main window (and with it the program) after Exit or Save and exit.
+    bool closeWindow = false;
+};
+
+// The two handlers of Reload the cycle: the button empties the cycle list before loading.
+enum class ReloadHandler { MenuEntry, Button };
+
+CommandResult applyChosenFolder(Workspace& workspace, const std::string& folder);
+CommandResult reloadCycle(Workspace& workspace, ReloadHandler handler);
+CommandResult rescanMapsFolder(Workspace& workspace);
+CommandResult save(Workspace& workspace);
+CommandResult saveAndExit(Workspace& workspace);
+CommandResult exitProgram();
+
+} // namespace rotaplan
