@@ -9,9 +9,6 @@ packages=(
   fonts-wine
   clang libclang-rt-14-dev libfuzzer-14-dev
 )
-if [[ "${1:-}" == "--run" ]]; then
-  packages+=(xvfb xauth)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,6 @@
+#pragma once
+
+class QWidget;
+
+// The about box: created on first use, shown modally, hidden between showings.
+void openAboutBox(QWidget* mainWindow);
