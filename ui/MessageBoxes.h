@@ -16,4 +16,8 @@ void showInformationBox(const QString& text);
 // message with a full stop added when it ends in a letter, digit or the like.
 void showPlatformError(const QString& message);
 
+// The platform error box's text: a full stop added when the message ends in a character that
+// comes after "." (a letter or a digit, not "!", ")" or "." itself).
+QString platformErrorText(const QString& message);
+
 } // namespace rotaplan::ui

@@ -1,0 +1,34 @@
+#include "Application.h"
+
+#include "ByteText.h"
+#include "Fonts.h"
+#include "MessageBoxes.h"
+
+#include <exception>
+
+namespace rotaplan::ui {
+
+QString applicationTitle() { return QStringLiteral("Rotaplan v 1.0"); }
+
+void runGuarded(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& failure) {
+        showPlatformError(displayText(failure.what()));
+    }
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("rotaplan"));
+    setDesktopFileName(QStringLiteral("rotaplan"));
+    loadProgramFonts();
+    setFont(windowFont());
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    bool handled = false;
+    runGuarded([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+} // namespace rotaplan::ui

@@ -1,0 +1,3 @@
+#include "Unit2.h"
+
+void openGameFolderDialog(QWidget*, rotaplan::Workspace&, bool) {}
