@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace rotaplan {
 
@@ -71,25 +72,38 @@ void EntryList::append(std::string text) {
     insert(count(), std::move(text));
 }
 
+std::size_t EntryList::room() const {
+    return capacity_ > entries_.size() ? capacity_ - entries_.size() : 0;
+}
+
+template <typename Fill> void EntryList::appendUnsorted(std::size_t added, Fill fill) {
+    int first = count();
+    if (observer_)
+        observer_->rowsAboutToBeInserted(first, first + static_cast<int>(added) - 1);
+    fill();
+    if (options_.multiSelect)
+        selected_.resize(entries_.size(), 0);
+    ++version_;
+    if (observer_)
+        observer_->rowsInserted();
+}
+
 void EntryList::appendBatch(std::vector<std::string> texts) {
-    std::size_t room = capacity_ > entries_.size() ? capacity_ - entries_.size() : 0;
-    bool overflow = texts.size() > room;
+    bool overflow = texts.size() > room();
     if (overflow)
-        texts.resize(room);
+        texts.resize(room());
     if (!texts.empty()) {
         if (options_.sorted) {
             mergeSorted(std::move(texts));
         } else {
-            int first = count();
-            if (observer_)
-                observer_->rowsAboutToBeInserted(first, first + static_cast<int>(texts.size()) - 1);
-            entries_.insert(entries_.end(), std::make_move_iterator(texts.begin()),
-                            std::make_move_iterator(texts.end()));
-            if (options_.multiSelect)
-                selected_.resize(entries_.size(), 0);
-            ++version_;
-            if (observer_)
-                observer_->rowsInserted();
+            appendUnsorted(texts.size(), [&] {
+                // An empty list takes the vector itself: no entry is moved.
+                if (entries_.empty())
+                    entries_ = std::move(texts);
+                else
+                    entries_.insert(entries_.end(), std::make_move_iterator(texts.begin()),
+                                    std::make_move_iterator(texts.end()));
+            });
         }
     }
     if (overflow)
@@ -166,7 +180,21 @@ void EntryList::mergeSorted(std::vector<std::string> texts) {
         observer_->reordered(newRowOf);
 }
 
-void EntryList::appendAll(const EntryList& other) { appendBatch(other.entries_); }
+void EntryList::appendAll(const EntryList& other) {
+    if (options_.sorted || &other == this) {
+        appendBatch(other.entries_);
+        return;
+    }
+    // Copied straight in, with no vector in between.
+    const std::size_t added = std::min(other.entries_.size(), room());
+    if (added > 0)
+        appendUnsorted(added, [&] {
+            auto from = other.entries_.begin();
+            entries_.insert(entries_.end(), from, from + static_cast<std::ptrdiff_t>(added));
+        });
+    if (added < other.entries_.size())
+        throw PlatformError(kUnableToInsertLine);
+}
 
 void EntryList::insert(int index, std::string text) {
     if (index < 0 || index > count())
@@ -253,16 +281,17 @@ void EntryList::removeCurrent() {
         remove(current_);
 }
 
-void EntryList::clear() {
+std::vector<std::string> EntryList::takeAll() {
     if (observer_)
         observer_->aboutToReset();
-    entries_.clear();
+    std::vector<std::string> taken = std::exchange(entries_, {});
     keys_.clear();
     selected_.clear();
     current_ = -1;
     ++version_;
     if (observer_)
         observer_->wasReset();
+    return taken;
 }
 
 void EntryList::setCurrent(int index) {

@@ -43,7 +43,9 @@ public:
     // in time proportional to the distance. The current entry, if any, follows its row.
     void move(int from, int to);
     void removeCurrent();
-    void clear();
+    void clear() { takeAll(); }
+    // Removes every entry, as clear() does, and hands them over in their order.
+    std::vector<std::string> takeAll();
     // Makes the entry current (single selection) or adds it to the selection (multi-selection).
     void setCurrent(int index);
     // The view reports a selection the user made.
@@ -61,6 +63,9 @@ private:
     void ensureRoom(std::size_t more) const;
     std::size_t sortedPosition(const std::string& key, const std::string& text) const;
     void mergeSorted(std::vector<std::string> texts);
+    // Adds `added` rows at the end of an unsorted list through `fill`, telling the view once.
+    template <typename Fill> void appendUnsorted(std::size_t added, Fill fill);
+    std::size_t room() const;
 
     ListStyle options_;
     Collation collation_;
