@@ -3,7 +3,6 @@
 #include "EntryList.h"
 #include "RandomSource.h"
 
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -12,25 +11,15 @@ namespace rotaplan {
 void shuffle(EntryList& cycle, EntryList& scratch, RandomSource& random) {
     if (cycle.count() == 0)
         return;
-    scratch.appendBatch(cycle.entries());
-    cycle.clear();
+    scratch.appendBatch(cycle.takeAll());
 
-    // Each draw picks among the scratch rows not yet placed; the placed row is swapped out of
-    // the pool instead of erased, so the whole shuffle stays linear.
-    const std::vector<std::string>& pool = scratch.entries();
-    std::vector<std::size_t> unplaced(pool.size());
-    std::iota(unplaced.begin(), unplaced.end(), std::size_t{0});
-    std::vector<std::string> drawn;
-    drawn.reserve(pool.size());
-    while (!unplaced.empty()) {
-        std::size_t pick = random.draw(unplaced.size());
-        drawn.push_back(pool[unplaced[pick]]);
-        unplaced[pick] = unplaced.back();
-        unplaced.pop_back();
-    }
+    // Rows before k are placed; each draw picks among the rows from k on and swaps its pick into
+    // row k, so a placed entry leaves no gap to close up and the whole shuffle stays linear.
+    std::vector<std::string> entries = scratch.takeAll();
+    for (std::size_t k = 0; k + 1 < entries.size(); ++k)
+        std::swap(entries[k], entries[k + random.draw(entries.size() - k)]);
 
-    cycle.appendBatch(std::move(drawn));
-    scratch.clear();
+    cycle.appendBatch(std::move(entries));
     cycle.setCurrent(0);
 }
 
