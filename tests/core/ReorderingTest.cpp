@@ -93,7 +93,7 @@ const MoveCase kMoveCases[] = {
     {"down between equal texts", moveDown, {"A", "A"}, 0, {"A", "A"}, 1},
 };
 
-TEST(MoveTest, SwapsTheCurrentEntryWithItsNeighbourAndKeepsItCurrent) {
+TEST(MoveUpDownTest, SwapsTheCurrentEntryWithItsNeighbourAndKeepsItCurrent) {
     for (const MoveCase& c : kMoveCases) {
         SCOPED_TRACE(c.name);
         EntryList cycle = cycleOf(c.before, c.currentBefore);
@@ -128,7 +128,7 @@ const DragCase kDragCases[] = {
     {"from no entry", kSix, -1, 1, kSix, 3},
 };
 
-TEST(DragTest, MovesThePressedEntryToTheReleaseRow) {
+TEST(DragToRowTest, MovesThePressedEntryToTheReleaseRow) {
     for (const DragCase& c : kDragCases) {
         SCOPED_TRACE(c.name);
         EntryList cycle = cycleOf(c.before, 3);
@@ -143,7 +143,7 @@ TEST(DragTest, MovesThePressedEntryToTheReleaseRow) {
     }
 }
 
-TEST(DragTest, FollowsThePressReleaseStateMachine) {
+TEST(DragToRowTest, FollowsThePressReleaseStateMachine) {
     EntryList cycle = cycleOf(kSix);
     DragSource drag;
     EXPECT_FALSE(drag.pending());
@@ -170,7 +170,7 @@ TEST(DragTest, FollowsThePressReleaseStateMachine) {
     EXPECT_EQ(cycle.entries(), (Lines{"E", "A", "B", "C", "D", "F"}));
 }
 
-TEST(DragTest, ADragWhoseListChangedAfterThePressMovesNothing) {
+TEST(DragToRowTest, ADragWhoseListChangedAfterThePressMovesNothing) {
     const std::pair<const char*, void (*)(EntryList&)> changes[] = {
         {"append", [](EntryList& l) { l.append("G"); }},
         {"remove", [](EntryList& l) { l.remove(0); }},
