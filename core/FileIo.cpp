@@ -58,6 +58,12 @@ std::string resolveLinks(const std::string& path) {
     return current.string();
 }
 
+#ifdef O_PATH
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
 std::string randomSuffix() {
     static std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kAlphabet[] =
@@ -69,24 +75,22 @@ std::string randomSuffix() {
     return suffix;
 }
 
-// A new file beside the target, created exclusively under an unpredictable name, with the
-// permissions the user's umask gives new files.
-FileDescriptor createTemporary(const std::string& target, std::string& tempPath, int& error) {
-    std::filesystem::path t(target);
-    std::string folder = t.parent_path().string();
-    std::string prefix = (folder.empty() ? std::string() : folder + kSeparator) + "." +
-                         t.filename().string() + ".";
+// A new file in the target's folder, created exclusively under an unpredictable name, with the
+// permissions the user's umask gives new files. Made through the folder's descriptor, so that it
+// can be renamed or removed where it is even if the folder is moved meanwhile.
+FileDescriptor createTemporary(int folder, const std::string& name, std::string& tempName,
+                               int& error) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        tempPath = prefix + randomSuffix() + ".tmp";
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                        0666);
+        tempName = "." + name + "." + randomSuffix() + ".tmp";
+        int fd = ::openat(folder, tempName.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0)
             return FileDescriptor(fd);
         error = errno;
         if (error != EEXIST)
             break;
     }
-    tempPath.clear();
+    tempName.clear();
     return FileDescriptor();
 }
 
@@ -103,26 +107,20 @@ bool writeAll(FileWriter& writer, int fd, std::string_view content) {
     return true;
 }
 
-void syncFolder(const std::string& target) {
-    std::string folder = std::filesystem::path(target).parent_path().string();
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncFolder(int folder) {
+    int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-void rewriteInPlace(const std::string& path, const std::string& target, std::string_view content,
-                    FileWriter& writer) {
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid())
-        throw PlatformError(createErrorMessage(path, errno));
+void rewriteInPlace(int fd, std::string_view content, FileWriter& writer) {
     // Reserving the room first means a full disk is found before a byte is overwritten.
-    if (!content.empty() && ::posix_fallocate(fd.get(), 0, static_cast<off_t>(content.size())) != 0)
+    if (!content.empty() && ::posix_fallocate(fd, 0, static_cast<off_t>(content.size())) != 0)
         throw PlatformError(kStreamWriteError);
-    if (!writeAll(writer, fd.get(), content) ||
-        ::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0 ||
-        writer.sync(fd.get()) != 0)
+    if (!writeAll(writer, fd, content) || ::ftruncate(fd, static_cast<off_t>(content.size())) != 0 ||
+        writer.sync(fd) != 0)
         throw PlatformError(kStreamWriteError);
 }
 
@@ -184,41 +182,45 @@ std::string readWholeFile(const std::string& path) {
 void replaceFile(const std::string& path, std::string_view content, FileWriter& writer) {
     if (!isWholePath(path))
         throw PlatformError(createErrorMessage(path, EINVAL));
-    const std::string target = resolveLinks(path);
+    const std::filesystem::path target = resolveLinks(path);
+    const std::string name = target.filename().string();
+    const std::string folderPath =
+        target.parent_path().empty() ? std::string(".") : target.parent_path().string();
 
+    // Opened for reading and writing like the Part's unshared open, so that a read-only file
+    // is refused as it would be there; O_NONBLOCK keeps a FIFO from hanging the open.
+    FileDescriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
     struct stat old {};
-    bool exists = false;
-    FileDescriptor lock(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (lock.valid()) {
-        if (::fstat(lock.get(), &old) != 0)
+    if (file.valid()) {
+        if (::fstat(file.get(), &old) != 0)
             throw PlatformError(createErrorMessage(path, errno));
         if (!S_ISREG(old.st_mode))
             throw PlatformError(createErrorMessage(path, notRegularFileError(old)));
         // No other Rotaplan may be reading or writing it meanwhile, as with an unshared open.
-        if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
             throw PlatformError(createErrorMessage(path, errno));
-        exists = true;
-    } else if (::stat(target.c_str(), &old) == 0) {
-        exists = true;
-        if (!S_ISREG(old.st_mode))
-            throw PlatformError(createErrorMessage(path, notRegularFileError(old)));
+    } else if (errno != ENOENT) {
+        throw PlatformError(createErrorMessage(path, errno));
     }
 
-    std::string tempPath;
-    int tempError = 0;
-    FileDescriptor temp = createTemporary(target, tempPath, tempError);
+    FileDescriptor folder(::open(folderPath.c_str(), kFolderFlags));
+    int tempError = errno;
+    std::string tempName;
+    FileDescriptor temp = folder.valid()
+                              ? createTemporary(folder.get(), name, tempName, tempError)
+                              : FileDescriptor();
     if (!temp.valid()) {
-        if (!exists)
+        if (!file.valid())
             throw PlatformError(createErrorMessage(path, tempError));
-        rewriteInPlace(path, target, content, writer);
+        rewriteInPlace(file.get(), content, writer);
         return;
     }
 
     auto discard = [&] {
         temp.reset();
-        ::unlink(tempPath.c_str());
+        ::unlinkat(folder.get(), tempName.c_str(), 0);
     };
-    if (exists) {
+    if (file.valid()) {
         ::fchmod(temp.get(), old.st_mode & 07777);
         // Only root can give the file back to its owner; for anyone else it is theirs already.
         if (::geteuid() == 0 && ::fchown(temp.get(), old.st_uid, old.st_gid) != 0) {
@@ -229,12 +231,12 @@ void replaceFile(const std::string& path, std::string_view content, FileWriter& 
         discard();
         throw PlatformError(kStreamWriteError);
     }
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
+    if (::renameat(folder.get(), tempName.c_str(), folder.get(), name.c_str()) != 0) {
         int error = errno;
         discard();
         throw PlatformError(createErrorMessage(path, error));
     }
-    syncFolder(target);
+    syncFolder(folder.get());
 }
 
 } // namespace rotaplan::fs

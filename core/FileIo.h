@@ -27,6 +27,8 @@ public:
 // fresh file beside it that is flushed and renamed over it. A link is followed and kept; the
 // file's permission bits are kept. When no file can be made beside it but the file itself is
 // writable, it is rewritten in place, its room reserved first.
+// A file that cannot be opened for reading and writing (read-only, a folder, locked by another
+// Rotaplan) is refused, as the Part's unshared open refuses it.
 // Throws PlatformError: the create error when the file cannot be replaced (untouched), or
 // "Stream write error" when writing failed (untouched as well, unless written in place).
 void replaceFile(const std::string& path, std::string_view content,
