@@ -1,0 +1,299 @@
+#include "CycleFile.h"
+#include "EntryList.h"
+#include "PlatformError.h"
+#include "ProcessHelpers.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rotaplan {
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing::LockHolder;
+using testing::readBytes;
+using testing::ScopedCurrentDir;
+using testing::TempDir;
+using testing::writeBytes;
+
+using namespace std::string_literals;
+
+std::string thrownMessage(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const PlatformError& error) {
+        return error.what();
+    }
+    return "<nothing thrown>";
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// --- The loader's byte cases ---
+
+struct LoadCase {
+    const char* name;
+    std::string bytes;
+    Lines entries;
+};
+
+const LoadCase kLoadCases[] = {
+    {"EmptyFile", "", {}},
+    {"OnlyCrLf", "\r\n", {""}},
+    {"OnlyCr", "\r", {""}},
+    {"OnlyLf", "\n", {""}},
+    {"TwoLines", "a\r\nb", {"a", "b"}},
+    {"BreakAtTheEndAddsNoEntry", "a\r\nb\r\n", {"a", "b"}},
+    {"LoneLfAndLoneCr", "a\nb\rc", {"a", "b", "c"}},
+    {"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+    {"TwoCrLfGiveAnEmptyEntry", "a\r\n\r\nb", {"a", "", "b"}},
+    {"TwoCrGiveAnEmptyEntry", "a\r\rb", {"a", "", "b"}},
+    {"CrLfLfGiveAnEmptyEntry", "a\r\n\nb", {"a", "", "b"}},
+    {"NulEndsTheText", "a\r\nb\0c\r\nd"s, {"a", "b"}},
+    {"NulAfterABreak", "a\r\n\0b"s, {"a"}},
+    {"LeadingNulGivesNothing", "\0abc\r\n"s, {}},
+    {"NothingIsTrimmed", " a \t\r\n\tb ", {" a \t", "\tb "}},
+    {"DuplicatesStay", "x\nx\r\nx", {"x", "x", "x"}},
+    {"ByteOrderMarkIsPartOfTheFirstEntry", "\xEF\xBB\xBF" "de_dust\r\nb", {"\xEF\xBB\xBF" "de_dust", "b"}},
+    {"EndOfFileMarkIsAnOrdinaryByte", "a\x1a\r\n\x1a", {"a\x1a", "\x1a"}},
+    {"HighBytesStayAsTheyAre", "\xFF\xFE\xC3\xA9\r\n", {"\xFF\xFE\xC3\xA9"}},
+    {"LineWithoutBreak", "a", {"a"}},
+    {"OnlyBreaks", "\n\n\r\n\r", {"", "", "", ""}},
+};
+
+class LoadBytes : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadBytes, SplitsLikeThePart) {
+    const LoadCase& c = GetParam();
+    EXPECT_EQ(splitCycleText(c.bytes), c.entries);
+
+    TempDir dir;
+    writeBytes(dir.file("mapcycle.txt"), c.bytes);
+    EntryList cycle;
+    loadCycleList(cycle, dir.file("mapcycle.txt"));
+    EXPECT_EQ(cycle.entries(), c.entries);
+    EXPECT_EQ(cycle.currentIndex(), c.entries.empty() ? -1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CycleFile, LoadBytes, ::testing::ValuesIn(kLoadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The save format ---
+
+struct SaveCase {
+    const char* name;
+    Lines entries;
+    std::string bytes;
+};
+
+const SaveCase kSaveCases[] = {
+    {"EmptyListGivesZeroBytes", {}, ""},
+    {"OneEmptyEntry", {""}, "\r\n"},
+    {"EmptyEntryBetween", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+    {"BlanksKept", {" x\t", "\ty "}, " x\t\r\n\ty \r\n"},
+    {"ByteOrderMarkWrittenBack", {"\xEF\xBB\xBF" "a", "b"}, "\xEF\xBB\xBF" "a\r\nb\r\n"},
+    {"HighBytes", {"\xFF\xC3\xA9"}, "\xFF\xC3\xA9\r\n"},
+};
+
+class SaveBytes : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveBytes, WritesCrLfAfterEveryEntry) {
+    const SaveCase& c = GetParam();
+    EXPECT_EQ(joinCycleText(c.entries), c.bytes);
+
+    TempDir dir;
+    EntryList cycle;
+    cycle.appendBatch(c.entries);
+    saveCycleList(cycle, dir.file("mapcycle.txt"));
+    EXPECT_EQ(readBytes(dir.file("mapcycle.txt")), c.bytes);
+
+    EntryList back;
+    loadCycleList(back, dir.file("mapcycle.txt"));
+    EXPECT_EQ(back.entries(), c.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(CycleFile, SaveBytes, ::testing::ValuesIn(kSaveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CycleFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    const std::string path = dir.file("mapcycle.txt");
+};
+
+TEST_F(CycleFileTest, LoadThenSaveNormalisesBreaksAndDropsEverythingFromTheFirstNul) {
+    writeBytes(path, "a\nb\rc\r\n\n d \n\r\xEF\xBB\xBF\0tail\r\n"s);
+    EntryList cycle;
+    loadCycleList(cycle, path);
+    saveCycleList(cycle, path);
+    EXPECT_EQ(readBytes(path), "a\r\nb\r\nc\r\n\r\n d \r\n\r\n\xEF\xBB\xBF\r\n");
+}
+
+TEST_F(CycleFileTest, SaveLeavesTheListAndItsCurrentEntryAlone) {
+    EntryList cycle;
+    cycle.appendBatch({"a", "b"});
+    cycle.setCurrent(1);
+    saveCycleList(cycle, path);
+    EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
+    EXPECT_EQ(cycle.currentIndex(), 1);
+}
+
+TEST_F(CycleFileTest, SavingAnEmptyListTruncatesAnExistingFile) {
+    writeBytes(path, "a\r\nb\r\n");
+    saveCycleList(EntryList(), path);
+    EXPECT_EQ(readBytes(path), "");
+}
+
+TEST_F(CycleFileTest, LoadReplacesEntriesAndMakesTheFirstCurrent) {
+    writeBytes(path, "x\r\ny\r\n");
+    EntryList cycle;
+    cycle.appendBatch({"old1", "old2", "old3"});
+    cycle.setCurrent(2);
+    loadCycleList(cycle, path);
+    EXPECT_EQ(cycle.entries(), (Lines{"x", "y"}));
+    EXPECT_EQ(cycle.currentIndex(), 0);
+
+    writeBytes(path, "");
+    loadCycleList(cycle, path);
+    EXPECT_TRUE(cycle.entries().empty());
+    EXPECT_EQ(cycle.currentIndex(), -1);
+}
+
+TEST_F(CycleFileTest, AFileThatCannotBeOpenedLeavesTheListAsItWas) {
+    EntryList cycle;
+    cycle.appendBatch({"a", "b"});
+    cycle.setCurrent(1);
+    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
+              "Cannot open file \"" + path + "\". No such file or directory");
+    EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
+    EXPECT_EQ(cycle.currentIndex(), 1);
+}
+
+TEST_F(CycleFileTest, TheErrorShowsTheAbsolutePath) {
+    ScopedCurrentDir here(dir.str());
+    EntryList cycle;
+    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, "missing.txt"); }),
+              "Cannot open file \"" + dir.file("missing.txt") + "\". No such file or directory");
+    EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, "no/such/folder.txt"); }),
+              "Cannot create file \"" + dir.file("no/such/folder.txt") +
+                  "\". No such file or directory");
+}
+
+TEST_F(CycleFileTest, AFolderIsRefusedWithTheOpenAndCreateErrors) {
+    std::filesystem::create_directory(path);
+    EntryList cycle;
+    cycle.append("a");
+    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
+              "Cannot open file \"" + path + "\". Is a directory");
+    EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
+              "Cannot create file \"" + path + "\". Is a directory");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_TRUE(std::filesystem::is_empty(path));
+}
+
+TEST_F(CycleFileTest, AFifoIsRefusedWithoutHanging) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    ::alarm(20); // a hang ends the test instead of the run
+    EntryList cycle;
+    cycle.append("a");
+    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
+              "Cannot open file \"" + path + "\". Invalid argument");
+    EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
+              "Cannot create file \"" + path + "\". Invalid argument");
+    ::alarm(0);
+    EXPECT_EQ(cycle.entries(), (Lines{"a"}));
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(CycleFileTest, AFileWhoseSizeSaysNothingIsReadToItsEnd) {
+    // Files of /proc report a size of 0 and still have content.
+    EntryList cycle;
+    loadCycleList(cycle, "/proc/self/status");
+    ASSERT_GT(cycle.count(), 5);
+    EXPECT_EQ(cycle.text(0).rfind("Name:", 0), 0u);
+}
+
+TEST_F(CycleFileTest, ALargeFileLoadsWhole) {
+    std::string bytes;
+    Lines expected;
+    for (int i = 0; i < 200000; ++i) {
+        expected.push_back("map_" + std::to_string(i));
+        bytes += expected.back() + (i % 3 == 0 ? "\n" : i % 3 == 1 ? "\r" : "\r\n");
+    }
+    writeBytes(path, bytes);
+    EntryList cycle;
+    loadCycleList(cycle, path);
+    EXPECT_EQ(cycle.entries(), expected);
+}
+
+TEST_F(CycleFileTest, AFullListKeepsTheLinesAppendedSoFarWithNoCurrentEntry) {
+    writeBytes(path, "a\r\nb\r\nc\r\nd\r\n");
+    EntryList cycle;
+    cycle.appendBatch({"old"});
+    cycle.setCurrent(0);
+    cycle.setCapacity(2);
+    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }), "Unable to insert a line");
+    EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
+    EXPECT_EQ(cycle.currentIndex(), -1);
+}
+
+// --- Share modes, emulated with advisory locks between cooperating processes ---
+
+TEST_F(CycleFileTest, ALoadFailsWhileAnotherProcessHoldsAnExclusiveLock) {
+    writeBytes(path, "new\r\n");
+    EntryList cycle;
+    cycle.appendBatch({"a", "b"});
+    cycle.setCurrent(1);
+    {
+        LockHolder writer(path, LOCK_EX);
+        EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
+                  "Cannot open file \"" + path + "\". Resource temporarily unavailable");
+        EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
+        EXPECT_EQ(cycle.currentIndex(), 1);
+    }
+    loadCycleList(cycle, path);
+    EXPECT_EQ(cycle.entries(), (Lines{"new"}));
+}
+
+TEST_F(CycleFileTest, ALoadSharesTheFileWithAnotherReader) {
+    writeBytes(path, "a\r\n");
+    LockHolder reader(path, LOCK_SH);
+    EntryList cycle;
+    loadCycleList(cycle, path);
+    EXPECT_EQ(cycle.entries(), (Lines{"a"}));
+}
+
+TEST_F(CycleFileTest, ASaveFailsWhileAnotherProcessHoldsTheFileOpen) {
+    writeBytes(path, "old\r\n");
+    EntryList cycle;
+    cycle.append("new");
+    for (int operation : {LOCK_SH, LOCK_EX}) {
+        LockHolder other(path, operation);
+        EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
+                  "Cannot create file \"" + path + "\". Resource temporarily unavailable");
+        EXPECT_EQ(readBytes(path), "old\r\n");
+        EXPECT_EQ(folderNames(dir.str()), (Lines{"mapcycle.txt"}));
+    }
+    saveCycleList(cycle, path);
+    EXPECT_EQ(readBytes(path), "new\r\n");
+}
+
+} // namespace
+} // namespace rotaplan

@@ -1,0 +1,132 @@
+#include "GameFolder.h"
+#include "ProcessHelpers.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace rotaplan {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::ScopedCurrentDir;
+using testing::TempDir;
+using testing::writeBytes;
+
+TEST(GameFolder, DerivedPathsAppendTheLiteralsAsTheyAre) {
+    EXPECT_EQ(cycleFilePath("/srv/cstrike"), "/srv/cstrike/mapcycle.txt");
+    EXPECT_EQ(mapsFolderPath("/srv/cstrike"), "/srv/cstrike/maps");
+    EXPECT_EQ(scanFolderPath("/srv/cstrike"), "/srv/cstrike/maps/");
+    EXPECT_STREQ(kMapMask, "*.bsp");
+    // Nothing is added, removed or made absolute.
+    EXPECT_EQ(cycleFilePath("cstrike/"), "cstrike//mapcycle.txt");
+    EXPECT_EQ(mapsFolderPath(""), "/maps");
+    EXPECT_EQ(scanFolderPath(" x "), " x /maps/");
+}
+
+// A folder laid out for one row of the check: which of the two names exist, and as what.
+struct CheckCase {
+    const char* name;
+    std::string folderName; // under the temporary folder
+    std::function<void(const std::string& folder)> lay;
+    std::string suffix; // appended to the folder text passed to the check
+    bool passes;
+};
+
+void good(const std::string& folder) {
+    stdfs::create_directories(folder + "/maps");
+    writeBytes(folder + "/mapcycle.txt", "");
+}
+
+const CheckCase kCheckCases[] = {
+    {"GoodFolderPasses", "cstrike", good, "", true},
+    {"LastComponentMerelyEndingInCstrikePasses", "my_cstrike", good, "", true},
+    {"TrailingSeparatorFails", "cstrike", good, "/", false},
+    {"OtherLetterCaseFails", "CStrike", good, "", false},
+    {"SuffixFurtherInFails", "cstrike_old", good, "", false},
+    {"MissingCycleFileFails", "cstrike",
+     [](const std::string& f) { stdfs::create_directories(f + "/maps"); }, "", false},
+    {"CycleFileThatIsAFolderFails", "cstrike",
+     [](const std::string& f) {
+         stdfs::create_directories(f + "/maps");
+         stdfs::create_directories(f + "/mapcycle.txt");
+     },
+     "", false},
+    {"DanglingLinkAsCycleFileFails", "cstrike",
+     [](const std::string& f) {
+         stdfs::create_directories(f + "/maps");
+         stdfs::create_symlink("nowhere", f + "/mapcycle.txt");
+     },
+     "", false},
+    {"MissingMapsFails", "cstrike",
+     [](const std::string& f) {
+         stdfs::create_directories(f);
+         writeBytes(f + "/mapcycle.txt", "");
+     },
+     "", false},
+    {"MapsThatIsAFileFails", "cstrike",
+     [](const std::string& f) {
+         stdfs::create_directories(f);
+         writeBytes(f + "/mapcycle.txt", "");
+         writeBytes(f + "/maps", "");
+     },
+     "", false},
+    {"LinkedMapsFolderPasses", "cstrike",
+     [](const std::string& f) {
+         stdfs::create_directories(f + "/../elsewhere");
+         stdfs::create_directories(f);
+         writeBytes(f + "/mapcycle.txt", "");
+         stdfs::create_directory_symlink("../elsewhere", f + "/maps");
+     },
+     "", true},
+    {"MapsWithUpperCaseFails", "cstrike",
+     [](const std::string& f) {
+         stdfs::create_directories(f + "/MAPS");
+         writeBytes(f + "/mapcycle.txt", "");
+     },
+     "", false},
+};
+
+class GameFolderCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(GameFolderCheck, MakesItsThreeTestsInOrder) {
+    const CheckCase& c = GetParam();
+    TempDir dir;
+    const std::string folder = dir.file(c.folderName);
+    c.lay(folder);
+    EXPECT_EQ(isGameFolder(folder + c.suffix), c.passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameFolder, GameFolderCheck, ::testing::ValuesIn(kCheckCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameFolder, TheSuffixTestComesFirst) {
+    // Texts that fail the suffix test fail whatever the file system holds under them.
+    TempDir dir;
+    ScopedCurrentDir here(dir.str());
+    good("strike");
+    good("cstrik");
+    EXPECT_FALSE(isGameFolder(""));
+    EXPECT_FALSE(isGameFolder("strike"));
+    EXPECT_FALSE(isGameFolder("cstrik"));
+    EXPECT_FALSE(isGameFolder("cstrikE"));
+}
+
+TEST(GameFolder, TheBareTextCstrikeIsResolvedAgainstTheCurrentFolder) {
+    TempDir dir;
+    ScopedCurrentDir here(dir.str());
+    EXPECT_FALSE(isGameFolder("cstrike"));
+    good("cstrike");
+    EXPECT_TRUE(isGameFolder("cstrike"));
+}
+
+TEST(GameFolder, TheExampleGameFolderPasses) {
+    TempDir dir;
+    EXPECT_TRUE(isGameFolder(dir.copyExampleGameFolder()));
+}
+
+} // namespace
+} // namespace rotaplan

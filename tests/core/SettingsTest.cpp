@@ -1,0 +1,245 @@
+#include "PlatformError.h"
+#include "ProcessHelpers.h"
+#include "ProfileText.h"
+#include "Settings.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+
+namespace rotaplan {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::LockHolder;
+using testing::readBytes;
+using testing::ScopedCurrentDir;
+using testing::TempDir;
+using testing::writeBytes;
+
+using namespace std::string_literals;
+
+std::string thrownMessage(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const PlatformError& error) {
+        return error.what();
+    }
+    return "<nothing thrown>";
+}
+
+// --- Reading hand-edited files ---
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::optional<std::string> value;
+};
+
+const ReadCase kReadCases[] = {
+    {"Plain", "[SETTINGS]\npath=/srv/hlds/cstrike\n", "/srv/hlds/cstrike"},
+    {"CrLfLines", "[SETTINGS]\r\npath=C:\\Games\\cstrike\r\n", "C:\\Games\\cstrike"},
+    {"CrLines", "[SETTINGS]\rpath=v\r", "v"},
+    {"NoBreakAtTheEnd", "[SETTINGS]\npath=v", "v"},
+    {"NamesWithoutRegardToCase", "[settings]\nPATH=v\n", "v"},
+    {"BlanksAroundNamesAndValues", "  [ SETTINGS ]  \n \t path \t=\t  v w \t\n", "v w"},
+    {"DoubleQuotesRemoved", "[SETTINGS]\npath=\"  v  \"\n", "  v  "},
+    {"SingleQuotesRemoved", "[SETTINGS]\npath='v'\n", "v"},
+    {"OnlyOnePairOfQuotesRemoved", "[SETTINGS]\npath=\"\"v\"\"\n", "\"v\""},
+    {"UnmatchedQuotesKept", "[SETTINGS]\npath=\"v'\n", "\"v'"},
+    {"LoneQuoteKept", "[SETTINGS]\npath=\"\n", "\""},
+    {"EqualsSignInTheValue", "[SETTINGS]\npath=a=b\n", "a=b"},
+    {"EmptyValue", "[SETTINGS]\npath=\n", ""},
+    {"FirstKeyWins", "[SETTINGS]\npath=first\nPath=second\n", "first"},
+    {"SemicolonCommentIgnored", "; path=x\n[SETTINGS]\n;path=c\npath=v\n", "v"},
+    {"HashCommentIgnored", "[SETTINGS]\n  # path=c\npath=v\n", "v"},
+    {"KeyOfAnotherSectionIgnored", "[OTHER]\npath=o\n[SETTINGS]\nx=1\npath=v\n[LAST]\npath=l\n",
+     "v"},
+    {"KeyAfterTheSectionIgnored", "[SETTINGS]\nx=1\n[OTHER]\npath=o\n", std::nullopt},
+    {"KeyBeforeAnySectionIgnored", "path=g\n[SETTINGS]\n", std::nullopt},
+    {"MissingKey", "[SETTINGS]\npathx=1\nmypath=2\n", std::nullopt},
+    {"MissingSection", "[SETTINGSX]\npath=v\n", std::nullopt},
+    {"EmptyFile", "", std::nullopt},
+    {"LineWithoutEqualsIgnored", "[SETTINGS]\npath\npath=v\n", "v"},
+    {"HighBytesKept", "[SETTINGS]\npath=/srv/\xCF\xF0\xE8/cstrike\n", "/srv/\xCF\xF0\xE8/cstrike"},
+    {"LongValueCut", "[SETTINGS]\npath=" + std::string(3000, 'x') + "\n", std::string(2047, 'x')},
+    {"ValueAtTheLimit", "[SETTINGS]\npath=" + std::string(2047, 'y'), std::string(2047, 'y')},
+};
+
+class ReadProfile : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadProfile, FollowsThePrivateProfileRules) {
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(findProfileValue(c.text, "SETTINGS", "path"), c.value);
+
+    TempDir dir;
+    writeBytes(dir.file("settings.ini"), c.text);
+    EXPECT_EQ(readRememberedFolder(dir.file("settings.ini")), c.value.value_or(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ReadProfile, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Writing: every other byte stays ---
+
+struct WriteCase {
+    const char* name;
+    std::string before;
+    std::string value;
+    std::string after;
+};
+
+const WriteCase kWriteCases[] = {
+    {"NewFile", "", "/srv/cstrike", "[SETTINGS]\npath=/srv/cstrike\n"},
+    {"ValueReplacedInPlace", "[SETTINGS]\npath=/old/cstrike\n", "/new/cstrike",
+     "[SETTINGS]\npath=/new/cstrike\n"},
+    {"HandEditedFileKeepsEverythingElse",
+     "; my notes\r\n[Window]\r\nleft=10\r\n\r\n[settings]\r\n  PATH = \"/old\" \r\nother=1\r\n"
+     "[Z]\r\nk=v",
+     "/new/cstrike",
+     "; my notes\r\n[Window]\r\nleft=10\r\n\r\n[settings]\r\npath=/new/cstrike\r\nother=1\r\n"
+     "[Z]\r\nk=v"},
+    {"FirstOfTwoKeysReplaced", "[SETTINGS]\npath=a\npath=b\n", "c", "[SETTINGS]\npath=c\npath=b\n"},
+    {"KeyAddedAfterTheSectionsLastLine", "[SETTINGS]\nx=1\n\n[B]\nk=2\n", "v",
+     "[SETTINGS]\nx=1\npath=v\n\n[B]\nk=2\n"},
+    {"KeyAddedToAnEmptySection", "[A]\n[SETTINGS]\n[B]\n", "v", "[A]\n[SETTINGS]\npath=v\n[B]\n"},
+    {"KeyAddedToASectionEndingTheFile", "[SETTINGS]", "v", "[SETTINGS]\npath=v\n"},
+    {"KeyAddedWithTheFilesLineBreaks", "[SETTINGS]\r\nx=1\r\n", "v",
+     "[SETTINGS]\r\nx=1\r\npath=v\r\n"},
+    {"SectionAddedAtTheEnd", "[A]\r\nk=1\r\n", "v", "[A]\r\nk=1\r\n[SETTINGS]\r\npath=v\r\n"},
+    {"SectionAddedAfterALastLineWithoutBreak", "[A]\nk=1", "v", "[A]\nk=1\n[SETTINGS]\npath=v\n"},
+    {"CrOnlyFile", "[A]\rk=1\r", "v", "[A]\rk=1\r[SETTINGS]\rpath=v\r"},
+    {"ValueWithBlanksQuoted", "", " v ", "[SETTINGS]\npath=\" v \"\n"},
+    {"ValueInQuotesQuotedAgain", "", "'v'", "[SETTINGS]\npath=\"'v'\"\n"},
+    {"EmptyValue", "[SETTINGS]\npath=x\n", "", "[SETTINGS]\npath=\n"},
+};
+
+class WriteProfile : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteProfile, ChangesOnlyThePathLine) {
+    const WriteCase& c = GetParam();
+    EXPECT_EQ(setProfileValue(c.before, "SETTINGS", "path", c.value), c.after);
+
+    TempDir dir;
+    const std::string settings = dir.file("settings.ini");
+    if (!c.before.empty())
+        writeBytes(settings, c.before);
+    writeRememberedFolder(settings, c.value);
+    EXPECT_EQ(readBytes(settings), c.after);
+    EXPECT_EQ(readRememberedFolder(settings), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, WriteProfile, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, WhatTheToolWroteReadsBackUnchanged) {
+    TempDir dir;
+    const std::string settings = dir.file("settings.ini");
+    writeBytes(settings, "[a]\nk=1\n");
+    const std::string values[] = {
+        "/srv/hlds/cstrike",
+        "C:\\Program Files\\Valve\\cstrike",
+        "relative/cstrike",
+        "",
+        " leading",
+        "trailing\t",
+        "\"quoted\"",
+        "'single'",
+        "\"half",
+        "a=b;c#d[e]",
+        "\xCF\xF0\xE8\xE2\xE5\xF2 \xC3\xA9",
+        std::string(2047, 'p'),
+        " " + std::string(2044, 'p'),
+    };
+    for (const std::string& value : values) {
+        writeRememberedFolder(settings, value);
+        EXPECT_EQ(readRememberedFolder(settings), value) << value;
+    }
+    EXPECT_EQ(findProfileValue(readBytes(settings), "a", "k"), "1");
+}
+
+TEST(Settings, TheFileLiesBesideTheExecutable) {
+    EXPECT_EQ(settingsFilePath("/opt/rotaplan/bin/rotaplan"), "/opt/rotaplan/bin/settings.ini");
+    EXPECT_EQ(settingsFilePath("/rotaplan"), "/settings.ini");
+    EXPECT_EQ(settingsFilePath("rotaplan"), "settings.ini");
+}
+
+TEST(Settings, ReadingNeverFails) {
+    TempDir dir;
+    EXPECT_EQ(readRememberedFolder(dir.file("missing.ini")), "");
+    EXPECT_EQ(readRememberedFolder(""), "");
+    stdfs::create_directory(dir.file("folder.ini"));
+    EXPECT_EQ(readRememberedFolder(dir.file("folder.ini")), "");
+
+    writeBytes(dir.file("locked.ini"), "[SETTINGS]\npath=v\n");
+    LockHolder other(dir.file("locked.ini"), LOCK_EX);
+    EXPECT_EQ(readRememberedFolder(dir.file("locked.ini")), "");
+}
+
+TEST(Settings, AWriteThatFailsNamesTheFullPath) {
+    TempDir dir;
+    ScopedCurrentDir here(dir.str());
+    const std::string failure = "Unable to write to " + dir.file("settings.ini");
+
+    // A value that cannot be stored so as to read back the same.
+    EXPECT_EQ(thrownMessage([] { writeRememberedFolder("settings.ini", "a\nb"); }), failure);
+    EXPECT_EQ(thrownMessage([] { writeRememberedFolder("settings.ini", "a\rb"); }), failure);
+    EXPECT_EQ(thrownMessage([] { writeRememberedFolder("settings.ini", std::string(2048, 'x')); }),
+              failure);
+    EXPECT_EQ(thrownMessage([] { writeRememberedFolder("settings.ini", " " + std::string(2046, 'x')); }),
+              failure);
+    EXPECT_FALSE(stdfs::exists("settings.ini"));
+
+    // A settings file that is a folder.
+    stdfs::create_directory("settings.ini");
+    EXPECT_EQ(thrownMessage([] { writeRememberedFolder("settings.ini", "/srv/cstrike"); }), failure);
+    EXPECT_TRUE(stdfs::is_empty("settings.ini"));
+
+    // A folder that is missing.
+    EXPECT_EQ(thrownMessage([] { writeRememberedFolder("gone/settings.ini", "/srv/cstrike"); }),
+              "Unable to write to " + dir.file("gone/settings.ini"));
+}
+
+TEST(Settings, AFileThatCannotBeReadIsNotWrittenOver) {
+    TempDir dir;
+    const std::string settings = dir.file("settings.ini");
+    const std::string before = "[SETTINGS]\npath=/old/cstrike\n[keep]\nme=1\n";
+    writeBytes(settings, before);
+    {
+        LockHolder other(settings, LOCK_EX);
+        EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(settings, "/new/cstrike"); }),
+                  "Unable to write to " + settings);
+    }
+    EXPECT_EQ(readBytes(settings), before);
+    {
+        LockHolder other(settings, LOCK_SH);
+        EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(settings, "/new/cstrike"); }),
+                  "Unable to write to " + settings);
+    }
+    EXPECT_EQ(readBytes(settings), before);
+}
+
+TEST(Settings, ASettingsFileIsWrittenTheSafeWayAndKeepsItsPermissions) {
+    TempDir dir;
+    const std::string settings = dir.file("settings.ini");
+    writeBytes(settings, "[SETTINGS]\npath=/old/cstrike\n");
+    ASSERT_EQ(::chmod(settings.c_str(), 0640), 0);
+    writeRememberedFolder(settings, "/new/cstrike");
+    struct stat st {};
+    ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : stdfs::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+} // namespace
+} // namespace rotaplan
