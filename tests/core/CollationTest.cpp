@@ -12,6 +12,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ROTAPLAN_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROTAPLAN_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef ROTAPLAN_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace rotaplan {
 namespace {
 
@@ -85,6 +96,10 @@ protected:
             return;
         ScopedEnv path("LOCPATH", folder_->str());
         ScopedEnv all("LC_ALL", "en_US.UTF-8");
+#ifdef ROTAPLAN_LEAK_CHECKS
+        // glibc's newlocale keeps the LOCPATH list it builds: not ours to free.
+        __lsan::ScopedDisabler glibcKeepsTheLocalePath;
+#endif
         collation_ = std::make_unique<Collation>(Collation::userLocale());
         available_ = true;
     }
