@@ -115,13 +115,51 @@ void syncFolder(int folder) {
     }
 }
 
-void rewriteInPlace(int fd, std::string_view content, FileWriter& writer) {
+// The size is a hint only: the file is read to its end, however long it has become.
+std::string readToEnd(int fd, std::size_t size) {
+    std::string content;
+    try {
+        content.resize(size > 0 ? size : 4096);
+        std::size_t used = 0;
+        for (;;) {
+            if (used == content.size())
+                content.resize(content.size() * 2);
+            ssize_t n = ::read(fd, content.data() + used, content.size() - used);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw PlatformError("Stream read error");
+            if (n == 0)
+                break;
+            used += static_cast<std::size_t>(n);
+        }
+        content.resize(used);
+    } catch (const std::bad_alloc&) {
+        throw PlatformError("Out of memory");
+    } catch (const std::length_error&) {
+        throw PlatformError("Out of memory");
+    }
+    return content;
+}
+
+// The old bytes are kept in memory first, so that a failure part-way can put them back.
+void rewriteInPlace(int fd, std::size_t oldSize, std::string_view content, FileWriter& writer) {
+    const std::string old = readToEnd(fd, oldSize);
+    auto putBack = [&] {
+        // Into room the old bytes held before, with the plain calls rather than the failed writer.
+        if (::lseek(fd, 0, SEEK_SET) == 0 && writeAll(FileWriter::system(), fd, old) &&
+            ::ftruncate(fd, static_cast<off_t>(old.size())) == 0)
+            ::fsync(fd);
+    };
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        throw PlatformError(kStreamWriteError);
     // Reserving the room first means a full disk is found before a byte is overwritten.
-    if (!content.empty() && ::posix_fallocate(fd, 0, static_cast<off_t>(content.size())) != 0)
+    const auto size = static_cast<off_t>(content.size());
+    if ((size > 0 && ::posix_fallocate(fd, 0, size) != 0) || !writeAll(writer, fd, content) ||
+        ::ftruncate(fd, size) != 0 || writer.sync(fd) != 0) {
+        putBack();
         throw PlatformError(kStreamWriteError);
-    if (!writeAll(writer, fd, content) || ::ftruncate(fd, static_cast<off_t>(content.size())) != 0 ||
-        writer.sync(fd) != 0)
-        throw PlatformError(kStreamWriteError);
+    }
 }
 
 } // namespace
@@ -152,31 +190,7 @@ std::string readWholeFile(const std::string& path) {
     if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
         throw PlatformError(openErrorMessage(path, errno));
 
-    std::string content;
-    try {
-        // The size is a hint only: the file is read to its end, however long it has become.
-        std::size_t size = static_cast<std::size_t>(st.st_size);
-        content.resize(size > 0 ? size : 4096);
-        std::size_t used = 0;
-        for (;;) {
-            if (used == content.size())
-                content.resize(content.size() * 2);
-            ssize_t n = ::read(fd.get(), content.data() + used, content.size() - used);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw PlatformError("Stream read error");
-            if (n == 0)
-                break;
-            used += static_cast<std::size_t>(n);
-        }
-        content.resize(used);
-    } catch (const std::bad_alloc&) {
-        throw PlatformError("Out of memory");
-    } catch (const std::length_error&) {
-        throw PlatformError("Out of memory");
-    }
-    return content;
+    return readToEnd(fd.get(), static_cast<std::size_t>(st.st_size));
 }
 
 void replaceFile(const std::string& path, std::string_view content, FileWriter& writer) {
@@ -212,7 +226,7 @@ void replaceFile(const std::string& path, std::string_view content, FileWriter& 
     if (!temp.valid()) {
         if (!file.valid())
             throw PlatformError(createErrorMessage(path, tempError));
-        rewriteInPlace(file.get(), content, writer);
+        rewriteInPlace(file.get(), static_cast<std::size_t>(old.st_size), content, writer);
         return;
     }
 

@@ -30,7 +30,7 @@ public:
 // A file that cannot be opened for reading and writing (read-only, a folder, locked by another
 // Rotaplan) is refused, as the Part's unshared open refuses it.
 // Throws PlatformError: the create error when the file cannot be replaced (untouched), or
-// "Stream write error" when writing failed (untouched as well, unless written in place).
+// "Stream write error" when writing failed (untouched as well: in place, the old bytes go back).
 void replaceFile(const std::string& path, std::string_view content,
                  FileWriter& writer = FileWriter::system());
 

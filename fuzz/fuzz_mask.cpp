@@ -26,9 +26,9 @@ bool referenceMatch(std::string_view name, std::string_view mask) {
         match[n][j] = mask[j] == '*' && match[n][j + 1];
     for (std::size_t i = n; i-- > 0;)
         for (std::size_t j = m; j-- > 0;)
-            match[i][j] = mask[j] == '*'
-                              ? match[i][j + 1] || match[i + 1][j]
-                              : (mask[j] == '?' || sameLetter(mask[j], name[i])) && match[i + 1][j + 1];
+            match[i][j] = mask[j] == '*' ? match[i][j + 1] || match[i + 1][j]
+                                         : (mask[j] == '?' || sameLetter(mask[j], name[i])) &&
+                                               match[i + 1][j + 1];
     return match[0][0];
 }
 
