@@ -1,42 +1,177 @@
 #include "Unit2.h"
 
 #include "ByteText.h"
+#include "DialogFrame.h"
+#include "FolderComboBox.h"
 #include "FolderCommands.h"
+#include "FolderTreeModel.h"
 #include "MessageBoxes.h"
+#include "SystemFolders.h"
 
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTreeView>
+
+using rotaplan::ui::FolderNode;
 
 QPointer<TForm2> Form2;
 
-TForm2::TForm2(rotaplan::Workspace& workspace, QWidget* mainWindow)
-    : QDialog(mainWindow), workspace_(&workspace) {
+namespace {
+
+QLabel* label(const QString& text, int left, int top, QWidget* parent) {
+    auto* created = new QLabel(text, parent);
+    created->move(left, top);
+    created->adjustSize();
+    return created;
+}
+
+QPushButton* button(const QString& text, int left, int top, QWidget* parent) {
+    auto* created = new QPushButton(text, parent);
+    created->setGeometry(left, top, 75, 25);
+    // Push buttons of a dialog take Enter wherever the focus is unless told otherwise.
+    created->setAutoDefault(false);
+    return created;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots)
+    : QDialog(mainWindow, rotaplan::ui::kFixedDialogFrame), tree_(roots),
+      folders_(new rotaplan::ui::FolderTreeModel(tree_, this)) {
     setWindowTitle(QStringLiteral("Путь..."));
     setFixedSize(393, 293);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Bevel1->setGeometry(8, 8, 377, 241);
+    Label1 = label(QStringLiteral("Пожалуйста укажите путь к вашей папке 'cstrike':"), 16, 16, this);
+
+    ShellComboBox1 = new rotaplan::ui::FolderComboBox(*folders_, this);
+    ShellComboBox1->setGeometry(16, 40, 361, 22);
+
+    ShellTreeView1 = new QTreeView(this);
+    ShellTreeView1->setGeometry(16, 72, 361, 121);
+    ShellTreeView1->setModel(folders_);
+    ShellTreeView1->setHeaderHidden(true);
+    ShellTreeView1->setRootIsDecorated(false);
+    ShellTreeView1->setIndentation(19);
+    ShellTreeView1->setEditTriggers(QAbstractItemView::SelectedClicked |
+                                    QAbstractItemView::EditKeyPressed);
+    ShellTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    Label2 = label(QStringLiteral("Выбранный путь:"), 16, 200, this);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(16, 216, 361, 21);
-    Button1 = new QPushButton(QStringLiteral("Ок"), this);
-    Button1->setGeometry(120, 260, 75, 25);
-    Button1->setAutoDefault(false);
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelBtn->setGeometry(199, 260, 75, 25);
-    CancelBtn->setAutoDefault(false);
+    Button1 = button(QStringLiteral("Ок"), 120, 260, this);
+    CancelBtn = button(QStringLiteral("Отмена"), 199, 260, this);
+
+    setTabOrder(ShellTreeView1, ShellComboBox1);
+    setTabOrder(ShellComboBox1, Edit1);
+    setTabOrder(Edit1, CancelBtn);
+    setTabOrder(CancelBtn, Button1);
+
+    FolderMenu = new QMenu(this);
+    Rename1 = FolderMenu->addAction(QStringLiteral("Переименовать"));
+
+    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TForm2::ShellTreeView1Change);
+    connect(ShellTreeView1, &QWidget::customContextMenuRequested, this,
+            &TForm2::ShellTreeView1ContextPopup);
+    connect(Rename1, &QAction::triggered, this,
+            [this] { ShellTreeView1->edit(ShellTreeView1->currentIndex()); });
+    connect(folders_, &rotaplan::ui::FolderTreeModel::folderRenamed, this, &TForm2::FolderRenamed);
+    connect(ShellComboBox1, &QComboBox::activated, this, &TForm2::ShellComboBox1Change);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    const QModelIndex desktop = folders_->indexOf(tree_.root());
+    ShellTreeView1->expand(desktop);
+    ShellTreeView1->setCurrentIndex(desktop);
+    ShellTreeView1->setFocus();
+}
+
+void TForm2::showModally(rotaplan::Workspace& workspace, bool fromStartup) {
+    workspace_ = &workspace;
+    if (!shownBefore_) {
+        rotaplan::ui::placeFirstShowing(*this, parentWidget(), fromStartup);
+        shownBefore_ = true;
+    }
+    exec();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    // No default button: Enter clicks the button that has the focus, and nothing elsewhere.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget()))
+            focused->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm2::ShellTreeView1Change(const QModelIndex& current) {
+    if (const FolderNode* folder = folders_->node(current)) {
+        showChosenFolder(*folder);
+        showChainInComboBox(*folder);
+    }
+}
+
+void TForm2::ShellTreeView1ContextPopup(const QPoint& position) {
+    const QModelIndex folder = ShellTreeView1->indexAt(position);
+    if (!folder.isValid())
+        return;
+    ShellTreeView1->setCurrentIndex(folder);
+    Rename1->setEnabled(folders_->flags(folder).testFlag(Qt::ItemIsEditable));
+    FolderMenu->popup(ShellTreeView1->viewport()->mapToGlobal(position));
+}
+
+void TForm2::ShellComboBox1Change(int index) {
+    const FolderNode* folder = ShellComboBox1->folderAt(index);
+    showChosenFolder(*folder);
+    const QModelIndex target = folders_->indexOf(*folder);
+    for (QModelIndex above = target.parent(); above.isValid(); above = above.parent())
+        ShellTreeView1->expand(above);
+    ShellTreeView1->setCurrentIndex(target);
+    ShellTreeView1->scrollTo(target);
 }
 
 void TForm2::Button1Click() {
-    rotaplan::CommandResult result =
-        rotaplan::applyChosenFolder(*workspace_, rotaplan::ui::typedBytes(Edit1->text()));
+    const rotaplan::CommandResult result = rotaplan::applyChosenFolder(*workspace_, folderText());
     if (result.box == rotaplan::CommandResult::Box::Error)
         rotaplan::ui::showErrorBox(rotaplan::ui::displayText(result.message));
     if (result.closeWindow)
         accept();
 }
 
-void openGameFolderDialog(QWidget* mainWindow, rotaplan::Workspace& workspace, bool) {
+void TForm2::FolderRenamed(const QModelIndex& folder) {
+    const QModelIndex current = ShellTreeView1->currentIndex();
+    if (folder == current)
+        ShellTreeView1Change(current);
+    else if (const FolderNode* chosen = folders_->node(current))
+        showChainInComboBox(*chosen);
+}
+
+void TForm2::showChosenFolder(const FolderNode& folder) {
+    chosenFolder_ = folder.folderPath();
+    Edit1->setText(rotaplan::ui::displayText(chosenFolder_));
+}
+
+void TForm2::showChainInComboBox(const FolderNode& folder) {
+    ShellComboBox1->showFolders(tree_.comboEntries(folder), folder);
+}
+
+std::string TForm2::folderText() const {
+    const QString text = Edit1->text();
+    return text == rotaplan::ui::displayText(chosenFolder_) ? chosenFolder_
+                                                             : rotaplan::ui::typedBytes(text);
+}
+
+void openGameFolderDialog(QWidget* mainWindow, rotaplan::Workspace& workspace, bool fromStartup) {
     if (Form2.isNull())
-        Form2 = new TForm2(workspace, mainWindow);
-    Form2->setWorkspace(workspace);
-    Form2->exec();
+        Form2 = new TForm2(mainWindow, rotaplan::ui::systemFolderRoots());
+    Form2->showModally(workspace, fromStartup);
 }

@@ -1,34 +1,73 @@
 #pragma once
 
+#include "FolderTree.h"
+
 #include <QDialog>
 #include <QPointer>
 
 #include <string>
 
+class QAction;
+class QFrame;
+class QLabel;
 class QLineEdit;
+class QMenu;
+class QModelIndex;
 class QPushButton;
+class QTreeView;
 
 namespace rotaplan {
 struct Workspace;
 }
 
-// The game folder dialog: the user picks or types the game folder and "Ок" applies it.
+namespace rotaplan::ui {
+class FolderComboBox;
+class FolderTreeModel;
+} // namespace rotaplan::ui
+
+// The game folder dialog: the user picks a folder in the tree or the combo box, or types one, and
+// "Ок" applies it. Hidden, not destroyed, between showings, so it keeps its state.
 class TForm2 : public QDialog {
     Q_OBJECT
 
 public:
-    TForm2(rotaplan::Workspace& workspace, QWidget* mainWindow);
+    TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots);
 
-    void setWorkspace(rotaplan::Workspace& workspace) { workspace_ = &workspace; }
+    // Shows the dialog modally; "Ок" applies the folder to the workspace. The first showing is
+    // centred over the main window, or on the screen when it comes from the start-up.
+    void showModally(rotaplan::Workspace& workspace, bool fromStartup);
 
+    QFrame* Bevel1;
+    QLabel* Label1;
+    rotaplan::ui::FolderComboBox* ShellComboBox1;
+    QTreeView* ShellTreeView1;
+    QLabel* Label2;
     QLineEdit* Edit1;
     QPushButton* Button1;
     QPushButton* CancelBtn;
+    QMenu* FolderMenu;
+    QAction* Rename1;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void ShellTreeView1Change(const QModelIndex& current);
+    void ShellTreeView1ContextPopup(const QPoint& position);
+    void ShellComboBox1Change(int index);
     void Button1Click();
+    void FolderRenamed(const QModelIndex& folder);
 
-    rotaplan::Workspace* workspace_;
+    void showChosenFolder(const rotaplan::ui::FolderNode& folder);
+    void showChainInComboBox(const rotaplan::ui::FolderNode& folder);
+    std::string folderText() const;
+
+    rotaplan::ui::FolderTree tree_;
+    rotaplan::ui::FolderTreeModel* folders_;
+    rotaplan::Workspace* workspace_ = nullptr;
+    // The bytes of the folder chosen last: its name may be no UTF-8, which the field cannot hold.
+    std::string chosenFolder_;
+    bool shownBefore_ = false;
 };
 
 // Empty until the dialog is first opened.

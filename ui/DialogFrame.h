@@ -1,0 +1,19 @@
+#pragma once
+
+#include <Qt>
+
+class QWidget;
+
+namespace rotaplan::ui {
+
+// A dialog frame of fixed size with the caption, the system menu and the close button, without
+// icon, minimise or maximise button.
+inline constexpr Qt::WindowFlags kFixedDialogFrame =
+    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// Places a window that was never shown centred over the main window, or on the main window's
+// screen when `onScreen`. Later showings keep the place where it was last closed.
+void placeFirstShowing(QWidget& window, QWidget* mainWindow, bool onScreen);
+
+} // namespace rotaplan::ui
