@@ -1,0 +1,253 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "ByteText.h"
+#include "Editing.h"
+#include "FolderCommands.h"
+#include "ListBox.h"
+#include "MessageBoxes.h"
+#include "SpinButton.h"
+#include "Startup.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <utility>
+
+std::string GamePath;
+TForm1* Form1 = nullptr;
+
+namespace {
+
+using rotaplan::ui::ListBox;
+
+constexpr int kClientWidth = 546;
+constexpr int kClientHeight = 395;
+
+QPushButton* pushButton(QWidget* parent, const QRect& geometry, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(geometry);
+    // Enter clicks the button that has the focus, as Space does; no button is the default.
+    button->setAutoDefault(true);
+    return button;
+}
+
+QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& caption, QStyle* style) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setGeometry(geometry);
+    box->setStyle(style);
+    return box;
+}
+
+} // namespace
+
+TForm1::TForm1(std::string settingsPath)
+    : maps_({.sorted = true, .multiSelect = true}, rotaplan::Collation::userLocale()),
+      catalog_(maps_), workspace_{std::move(settingsPath), GamePath, maps_, cycle_, catalog_} {
+    Form1 = this;
+    catalog_.setPump(&pump_);
+    setWindowTitle(QStringLiteral("RotaplanRus"));
+    createControls();
+    createMenu();
+    wireControls();
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+// The controls show the lists: they go before the lists do.
+TForm1::~TForm1() {
+    delete takeCentralWidget();
+    Form1 = nullptr;
+}
+
+void TForm1::createControls() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientWidth, kClientHeight);
+    client->setBackgroundRole(QPalette::Button);
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+    // This style sets a group box's caption into its frame's top edge.
+    QStyle* groupStyle = QStyleFactory::create(QStringLiteral("Windows"));
+    groupStyle->setParent(this);
+
+    GroupBox1 = groupBox(client, {8, 8, 201, 377}, QStringLiteral("Доступные карты:"), groupStyle);
+    ListBox1 = new ListBox(maps_, QAbstractItemView::ExtendedSelection, GroupBox1);
+    ListBox1->setGeometry(8, 16, 185, 321);
+    Button1 =
+        pushButton(GroupBox1, {8, 344, 185, 25}, QStringLiteral("Пересканировать папку 'maps'"));
+
+    GroupBox2 = groupBox(client, {312, 8, 225, 377}, QStringLiteral("Текущий фаил 'mapcycle.txt':"),
+                         groupStyle);
+    ListBox2 = new ListBox(cycle_, QAbstractItemView::SingleSelection, GroupBox2);
+    ListBox2->setGeometry(8, 16, 185, 249);
+    Button3 = pushButton(GroupBox2, {8, 272, 185, 25}, QStringLiteral("В случайном порядке"));
+    Button11 =
+        pushButton(GroupBox2, {8, 296, 185, 25}, QStringLiteral("Перезагрузить 'mapcycle.txt'"));
+    Button2 = pushButton(GroupBox2, {8, 320, 185, 25}, QStringLiteral("Сохранить"));
+    Button10 = pushButton(GroupBox2, {8, 344, 185, 25}, QStringLiteral("Сохранить и выйти"));
+    SpinButton1 = new rotaplan::ui::SpinButton(GroupBox2);
+    SpinButton1->move(198, 88);
+
+    Button4 = pushButton(client, {216, 72, 89, 25}, QStringLiteral("Добавить ->"));
+    Button5 = pushButton(client, {216, 104, 89, 25}, QStringLiteral("Добавить всё ->"));
+    // A Latin C, then Cyrillic letters.
+    Button6 = pushButton(client, {216, 136, 89, 25}, QStringLiteral("Cлучайно ->"));
+    Button7 = pushButton(client, {216, 192, 89, 25}, QStringLiteral("<- Удалить"));
+    Button9 = pushButton(client, {216, 224, 89, 25}, QStringLiteral("<- Удалить всё"));
+    Button8 = pushButton(client, {216, 352, 89, 25}, QStringLiteral("Выход"));
+    ListBox3 = new ListBox(scratch_, QAbstractItemView::SingleSelection, client);
+    ListBox3->setGeometry(232, 256, 41, 41);
+    ListBox3->hide();
+
+    QWidget* tabOrder[] = {ListBox1, Button1, ListBox2, Button2, Button3, Button10, Button11,
+                           Button4,  Button5, Button6,  Button8, Button7, Button9};
+    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i], tabOrder[i + 1]);
+}
+
+void TForm1::createMenu() {
+    File1 = menuBar()->addMenu(QStringLiteral("Фаил"));
+    Loadmapcycletxt1 = File1->addAction(QStringLiteral("Перезагрузить '&mapcycle.txt'"));
+    Rescanmapsfolder1 = File1->addAction(QStringLiteral("Пересканировать папку 'm&aps'"));
+    Changepath1 = File1->addAction(QStringLiteral("Изменить путь"));
+    N1 = File1->addSeparator();
+    Exit1 = File1->addAction(QStringLiteral("Выход"));
+    About1 = menuBar()->addAction(QStringLiteral("О программе"));
+}
+
+void TForm1::wireControls() {
+    connect(ListBox1, &ListBox::dblClick, this, &TForm1::Button4Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ListBox2, &ListBox::dblClick, this, &TForm1::ListBox2DblClick);
+    connect(ListBox2, &ListBox::mouseDown, this, &TForm1::ListBox2MouseDown);
+    connect(ListBox2, &ListBox::mouseUp, this, &TForm1::ListBox2MouseUp);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
+    connect(SpinButton1, &rotaplan::ui::SpinButton::upClick, this, &TForm1::SpinButton1UpClick);
+    connect(SpinButton1, &rotaplan::ui::SpinButton::downClick, this, &TForm1::SpinButton1DownClick);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(Loadmapcycletxt1, &QAction::triggered, this, &TForm1::Loadmapcycletxt1Click);
+    connect(Rescanmapsfolder1, &QAction::triggered, this, &TForm1::Rescanmapsfolder1Click);
+    connect(Changepath1, &QAction::triggered, this, &TForm1::Changepath1Click);
+    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+}
+
+void TForm1::FormCreate() {
+    show();
+    raise();
+    activateWindow();
+    ListBox1->setFocus();
+    // Not an event of the loop, so not guarded by it: the start-up ends at a failure, the
+    // window stays.
+    rotaplan::ui::runGuarded([this] {
+        if (rotaplan::runStartup(workspace_) == rotaplan::StartupOutcome::FolderNeeded)
+            openGameFolderDialog(this, workspace_, true);
+    });
+}
+
+void TForm1::finish(const rotaplan::CommandResult& result) {
+    using Box = rotaplan::CommandResult::Box;
+    if (result.box == Box::Error)
+        rotaplan::ui::showErrorBox(rotaplan::ui::displayText(result.message));
+    else if (result.box == Box::Information)
+        rotaplan::ui::showInformationBox(rotaplan::ui::displayText(result.message));
+    if (result.closeWindow)
+        close();
+}
+
+// A scan running further down the stack stops when it next handles the window's messages.
+void TForm1::closeEvent(QCloseEvent* event) {
+    catalog_.cancel();
+    event->accept();
+}
+
+void TForm1::Search(const std::string& folder, const std::string& mask) {
+    catalog_.search(folder, mask);
+}
+
+void TForm1::Button1Click() {
+    finish(rotaplan::rescanMapsFolder(workspace_));
+}
+void TForm1::Button2Click() {
+    finish(rotaplan::save(workspace_));
+}
+void TForm1::Button3Click() {
+    rotaplan::shuffle(cycle_, scratch_, random_);
+}
+void TForm1::Button4Click() {
+    rotaplan::addSelected(maps_, cycle_);
+}
+void TForm1::Button5Click() {
+    rotaplan::addAll(maps_, cycle_);
+}
+void TForm1::Button6Click() {
+    rotaplan::addRandom(maps_, cycle_, random_);
+}
+void TForm1::Button7Click() {
+    rotaplan::removeCurrent(cycle_);
+}
+void TForm1::Button8Click() {
+    finish(rotaplan::exitProgram());
+}
+void TForm1::Button9Click() {
+    rotaplan::removeAll(cycle_);
+}
+void TForm1::Button10Click() {
+    finish(rotaplan::saveAndExit(workspace_));
+}
+
+void TForm1::Button11Click() {
+    finish(rotaplan::reloadCycle(workspace_, rotaplan::ReloadHandler::Button));
+}
+
+void TForm1::ListBox2MouseDown(const QPoint& point) {
+    drag_.press(cycle_, ListBox2->entryAt(point));
+}
+
+void TForm1::ListBox2MouseUp(const QPoint& point) {
+    drag_.release(cycle_, ListBox2->entryAt(point));
+}
+
+void TForm1::ListBox2DblClick() {
+    rotaplan::removeByDoubleClick(cycle_);
+}
+void TForm1::SpinButton1UpClick() {
+    rotaplan::moveUp(cycle_);
+}
+void TForm1::SpinButton1DownClick() {
+    rotaplan::moveDown(cycle_);
+}
+
+void TForm1::Loadmapcycletxt1Click() {
+    finish(rotaplan::reloadCycle(workspace_, rotaplan::ReloadHandler::MenuEntry));
+}
+
+void TForm1::Rescanmapsfolder1Click() {
+    finish(rotaplan::rescanMapsFolder(workspace_));
+}
+void TForm1::Changepath1Click() {
+    openGameFolderDialog(this, workspace_, false);
+}
+void TForm1::Exit1Click() {
+    finish(rotaplan::exitProgram());
+}
+void TForm1::About1Click() {
+    openAboutBox(this);
+}

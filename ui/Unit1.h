@@ -1,0 +1,118 @@
+#pragma once
+
+#include "EntryList.h"
+#include "MapCatalog.h"
+#include "RandomSource.h"
+#include "Reordering.h"
+#include "TimeSlicedPump.h"
+#include "Workspace.h"
+
+#include <QMainWindow>
+
+#include <string>
+
+class QAction;
+class QGroupBox;
+class QMenu;
+class QPushButton;
+
+namespace rotaplan {
+struct CommandResult;
+}
+
+namespace rotaplan::ui {
+class ListBox;
+class SpinButton;
+} // namespace rotaplan::ui
+
+// The current game folder: empty at start, set by the start-up and the folder commands.
+extern std::string GamePath;
+
+// The main window: the available maps on the left, the map cycle on the right, the buttons
+// between and below them, and the menu bar. Each handler runs one core operation and shows
+// what it returns.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(std::string settingsPath);
+    ~TForm1() override;
+
+    // Shows the window, then runs the start-up; opens the game folder dialog when the start-up
+    // asks for a folder.
+    void FormCreate();
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void ListBox2MouseDown(const QPoint& point);
+    void ListBox2MouseUp(const QPoint& point);
+    void ListBox2DblClick();
+    void SpinButton1UpClick();
+    void SpinButton1DownClick();
+    void Loadmapcycletxt1Click();
+    void Rescanmapsfolder1Click();
+    void Changepath1Click();
+    void Exit1Click();
+    void About1Click();
+
+    // Adds the map names of the folder's entries matching the mask to the available maps.
+    void Search(const std::string& folder, const std::string& mask);
+
+    rotaplan::Workspace& workspace() { return workspace_; }
+
+    QGroupBox* GroupBox1;
+    rotaplan::ui::ListBox* ListBox1;
+    QPushButton* Button1;
+    QGroupBox* GroupBox2;
+    rotaplan::ui::ListBox* ListBox2;
+    QPushButton* Button3;
+    QPushButton* Button11;
+    QPushButton* Button2;
+    QPushButton* Button10;
+    rotaplan::ui::SpinButton* SpinButton1;
+    QPushButton* Button4;
+    QPushButton* Button5;
+    QPushButton* Button6;
+    QPushButton* Button7;
+    QPushButton* Button9;
+    QPushButton* Button8;
+    rotaplan::ui::ListBox* ListBox3;
+
+    QMenu* File1;
+    QAction* Loadmapcycletxt1;
+    QAction* Rescanmapsfolder1;
+    QAction* Changepath1;
+    QAction* N1;
+    QAction* Exit1;
+    QAction* About1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    void wireControls();
+    void finish(const rotaplan::CommandResult& result);
+
+    rotaplan::EntryList maps_;
+    rotaplan::EntryList cycle_;
+    rotaplan::EntryList scratch_;
+    rotaplan::MapCatalog catalog_;
+    rotaplan::Workspace workspace_;
+    rotaplan::DragSource drag_;
+    rotaplan::RandomSource random_;
+    rotaplan::ui::TimeSlicedPump pump_;
+};
+
+// The one main window, named from the start of its creation until it is destroyed.
+extern TForm1* Form1;
