@@ -1,0 +1,203 @@
+// Other processes in the way of a save: a save killed at a random moment, and two Rotaplan
+// processes saving while a third loads. The file must always be one whole content or the other.
+
+#include "CycleFile.h"
+#include "EntryList.h"
+#include "PlatformError.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace rotaplan {
+namespace {
+
+using testing::readBytes;
+using testing::TempDir;
+using testing::writeBytes;
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> numberedMaps(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back("de_map_" + std::to_string(i));
+    return names;
+}
+
+// Two contents of very different sizes, so that a cut one shows.
+const std::vector<std::string> kShort = {"de_dust2", "cs_office", "de_aztec"};
+const std::vector<std::string> kLong = numberedMaps(30000);
+
+// A process that runs `body` and ends there, so that nothing of the test runs twice.
+pid_t startProcess(const std::function<void()>& body) {
+    pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        try {
+            body();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    return pid;
+}
+
+// Saves the two contents in turn until `until`. Writes 'r' to `progress` once ready to save, and
+// 's' after every save.
+void saveInTurns(const std::string& path, bool longFirst, Clock::time_point until, int progress) {
+    EntryList lists[2];
+    lists[0].appendBatch(longFirst ? kLong : kShort);
+    lists[1].appendBatch(longFirst ? kShort : kLong);
+    (void)!::write(progress, "r", 1);
+    for (unsigned turn = 0; Clock::now() < until; ++turn) {
+        try {
+            saveCycleList(lists[turn % 2], path);
+        } catch (const PlatformError&) {
+            continue; // the other side holds the file; try again
+        }
+        (void)!::write(progress, "s", 1);
+    }
+}
+
+// Reads what the savers wrote to the pipe: the number of saves, and whether one is ready.
+struct Progress {
+    int saves = 0;
+    bool ready = false;
+
+    void take(int fd, bool waitForReady) {
+        for (;;) {
+            char buffer[256];
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                for (ssize_t i = 0; i < n; ++i) {
+                    if (buffer[i] == 's')
+                        ++saves;
+                    else
+                        ready = true;
+                }
+                continue;
+            }
+            if (!waitForReady || ready)
+                return;
+            pollfd wait{fd, POLLIN, 0};
+            if (::poll(&wait, 1, 10000) <= 0)
+                return;
+        }
+    }
+};
+
+bool isOneOfTheTwo(const std::vector<std::string>& entries) {
+    return entries == kShort || entries == kLong;
+}
+
+TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
+    TempDir dir;
+    const std::string path = dir.file("mapcycle.txt");
+    writeBytes(path, joinCycleText(kShort));
+    const std::string shortText = joinCycleText(kShort), longText = joinCycleText(kLong);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 6000);
+
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+    Progress progress;
+    for (int round = 0; round < 30; ++round) {
+        pid_t saver = startProcess(
+            [&] { saveInTurns(path, round % 2 == 0, Clock::time_point::max(), pipe[1]); });
+        progress.ready = false;
+        progress.take(pipe[0], true);
+        ASSERT_TRUE(progress.ready);
+        ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+        progress.take(pipe[0], false);
+
+        const std::string content = readBytes(path);
+        ASSERT_TRUE(content == shortText || content == longText)
+            << "round " << round << ": " << content.size() << " bytes";
+        EntryList cycle;
+        loadCycleList(cycle, path);
+        EXPECT_TRUE(isOneOfTheTwo(cycle.entries()));
+    }
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    EXPECT_GT(progress.saves, 0) << "no save ended before its kill: the kills hit nothing";
+    // A save killed before its rename leaves its unfinished file beside; nothing can remove it.
+    int leftovers = -1;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++leftovers;
+    std::printf("%d saves ended, %d unfinished files left by kills\n", progress.saves, leftovers);
+
+    // Files a killed save left beside it do not hinder the next one.
+    EntryList cycle;
+    cycle.appendBatch(kShort);
+    saveCycleList(cycle, path);
+    EXPECT_EQ(readBytes(path), shortText);
+}
+
+TEST(FaultProcess, LoadsWhileTwoProcessesSaveSeeOneWholeContentOrTheOpenError) {
+    TempDir dir;
+    const std::string path = dir.file("mapcycle.txt");
+    writeBytes(path, joinCycleText(kShort));
+    const std::string openError = "Cannot open file \"" + path + "\". ";
+
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+    const auto until = Clock::now() + std::chrono::milliseconds(1500);
+    pid_t first = startProcess([&] { saveInTurns(path, true, until, pipe[1]); });
+    pid_t second = startProcess([&] { saveInTurns(path, false, until, pipe[1]); });
+
+    int whole = 0, refused = 0;
+    std::vector<std::string> wrong;
+    while (Clock::now() < until) {
+        EntryList cycle;
+        try {
+            loadCycleList(cycle, path);
+        } catch (const PlatformError& error) {
+            if (std::string(error.what()).rfind(openError, 0) == 0)
+                ++refused;
+            else
+                wrong.push_back(error.what());
+            continue;
+        }
+        if (isOneOfTheTwo(cycle.entries()))
+            ++whole;
+        else
+            wrong.push_back(std::to_string(cycle.count()) + " entries");
+    }
+    ::waitpid(first, nullptr, 0);
+    ::waitpid(second, nullptr, 0);
+    Progress progress;
+    progress.take(pipe[0], false);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " loads went wrong, the first: " << wrong.front();
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(progress.saves, 0);
+    std::printf("%d saves; %d loads whole, %d refused with the open error\n", progress.saves, whole,
+                refused);
+    EntryList cycle;
+    loadCycleList(cycle, path);
+    EXPECT_TRUE(isOneOfTheTwo(cycle.entries()));
+}
+
+} // namespace
+} // namespace rotaplan
