@@ -168,16 +168,16 @@ std::optional<std::string> setProfileValue(std::string_view text, std::string_vi
         out.append(text.substr(0, line.begin)).append(entry).append(text.substr(line.end));
     } else if (found.header) {
         const Line& last = found.lines[found.lastInSection];
-        out.append(text.substr(0, last.end));
-        if (last.next == last.end) // the section's last line ends the file without a break
-            out.append(lineBreak).append(entry);
-        else
-            out.append(text.substr(last.end, last.next - last.end))
-                .append(entry)
-                .append(lineBreak)
-                .append(text.substr(last.next));
-        if (last.next == last.end)
-            out.append(lineBreak);
+        // The entry ends with the break of the line before it: another kind of break could
+        // join the break that follows (a CR before a LF) and swallow a line.
+        std::string_view lineEnd = text.substr(last.end, last.next - last.end);
+        if (lineEnd.empty()) // the section's last line ends the file without a break
+            lineEnd = lineBreak;
+        out.append(text.substr(0, last.end))
+            .append(lineEnd)
+            .append(entry)
+            .append(lineEnd)
+            .append(text.substr(last.next));
     } else {
         out.append(text);
         if (!text.empty() && text.back() != '\n' && text.back() != '\r')

@@ -250,6 +250,14 @@ TEST_F(FaultSettingsTest, TheSectionAndTheKeyManyTimesChangeOnlyTheFirstThatCoun
     EXPECT_TRUE(readBytes(settings) == expected);
 }
 
+TEST_F(FaultSettingsTest, MixedLineBreaksKeepEveryLineWhenThePathIsAdded) {
+    // The file's first break is a CR, the section's lines end in LF, a blank line follows.
+    const std::string before = "x\r[SETTINGS]\nkey=v\n\n[Next]\nother=1\n";
+    writeBytes(settings, before);
+    writeRememberedFolder(settings, "/srv/cstrike");
+    EXPECT_EQ(readBytes(settings), "x\r[SETTINGS]\nkey=v\npath=/srv/cstrike\n\n[Next]\nother=1\n");
+}
+
 TEST_F(FaultSettingsTest, SettingsThatAreNoRegularFileReadEmptyAndAreNotWrittenOver) {
     ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0);
     ::alarm(20);
