@@ -107,6 +107,19 @@ bool writeAll(FileWriter& writer, int fd, std::string_view content) {
     return true;
 }
 
+bool writeAll(FileWriter& writer, int fd, const ContentPieces& content) {
+    return content([&](std::string_view piece) { return writeAll(writer, fd, piece); });
+}
+
+std::size_t sizeOf(const ContentPieces& content) {
+    std::size_t size = 0;
+    content([&](std::string_view piece) {
+        size += piece.size();
+        return true;
+    });
+    return size;
+}
+
 void syncFolder(int folder) {
     int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -119,7 +132,8 @@ void syncFolder(int folder) {
 std::string readToEnd(int fd, std::size_t size) {
     std::string content;
     try {
-        content.resize(size > 0 ? size : 4096);
+        // Room past the size, so that the end shows without growing the buffer.
+        content.resize(size + 4096);
         std::size_t used = 0;
         for (;;) {
             if (used == content.size())
@@ -143,7 +157,7 @@ std::string readToEnd(int fd, std::size_t size) {
 }
 
 // The old bytes are kept in memory first, so that a failure part-way can put them back.
-void rewriteInPlace(int fd, std::size_t oldSize, std::string_view content, FileWriter& writer) {
+void rewriteInPlace(int fd, std::size_t oldSize, const ContentPieces& content, FileWriter& writer) {
     const std::string old = readToEnd(fd, oldSize);
     auto putBack = [&] {
         // Into room the old bytes held before, with the plain calls rather than the failed writer.
@@ -154,9 +168,17 @@ void rewriteInPlace(int fd, std::size_t oldSize, std::string_view content, FileW
     if (::lseek(fd, 0, SEEK_SET) != 0)
         throw PlatformError(kStreamWriteError);
     // Reserving the room first means a full disk is found before a byte is overwritten.
-    const auto size = static_cast<off_t>(content.size());
-    if ((size > 0 && ::posix_fallocate(fd, 0, size) != 0) || !writeAll(writer, fd, content) ||
-        ::ftruncate(fd, size) != 0 || writer.sync(fd) != 0) {
+    const auto size = static_cast<off_t>(sizeOf(content));
+    bool written = false;
+    try {
+        written = (size == 0 || ::posix_fallocate(fd, 0, size) == 0) &&
+                  writeAll(writer, fd, content) && ::ftruncate(fd, size) == 0 &&
+                  writer.sync(fd) == 0;
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    if (!written) {
         putBack();
         throw PlatformError(kStreamWriteError);
     }
@@ -194,6 +216,11 @@ std::string readWholeFile(const std::string& path) {
 }
 
 void replaceFile(const std::string& path, std::string_view content, FileWriter& writer) {
+    const ContentPieces whole = [content](const PutPiece& put) { return put(content); };
+    replaceFile(path, whole, writer);
+}
+
+void replaceFile(const std::string& path, const ContentPieces& content, FileWriter& writer) {
     if (!isWholePath(path))
         throw PlatformError(createErrorMessage(path, EINVAL));
     const std::filesystem::path target = resolveLinks(path);
@@ -220,9 +247,8 @@ void replaceFile(const std::string& path, std::string_view content, FileWriter& 
     FileDescriptor folder(::open(folderPath.c_str(), kFolderFlags));
     int tempError = errno;
     std::string tempName;
-    FileDescriptor temp = folder.valid()
-                              ? createTemporary(folder.get(), name, tempName, tempError)
-                              : FileDescriptor();
+    FileDescriptor temp = folder.valid() ? createTemporary(folder.get(), name, tempName, tempError)
+                                         : FileDescriptor();
     if (!temp.valid()) {
         if (!file.valid())
             throw PlatformError(createErrorMessage(path, tempError));
@@ -240,8 +266,15 @@ void replaceFile(const std::string& path, std::string_view content, FileWriter& 
         if (::geteuid() == 0 && ::fchown(temp.get(), old.st_uid, old.st_gid) != 0) {
         }
     }
-    if (!writeAll(writer, temp.get(), content) || writer.sync(temp.get()) != 0 ||
-        ::close(temp.release()) != 0) {
+    bool written = false;
+    try {
+        written = writeAll(writer, temp.get(), content) && writer.sync(temp.get()) == 0 &&
+                  ::close(temp.release()) == 0;
+    } catch (...) {
+        discard();
+        throw;
+    }
+    if (!written) {
         discard();
         throw PlatformError(kStreamWriteError);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,15 @@ public:
 // Throws PlatformError: the create error when the file cannot be replaced (untouched), or
 // "Stream write error" when writing failed (untouched as well: in place, the old bytes go back).
 void replaceFile(const std::string& path, std::string_view content,
+                 FileWriter& writer = FileWriter::system());
+
+// A content handed over in pieces, in order, to `put`, so that a large one need not be copied
+// into one buffer first. Gives false as soon as `put` does.
+using PutPiece = std::function<bool(std::string_view piece)>;
+using ContentPieces = std::function<bool(const PutPiece& put)>;
+
+// As above, with the content given in pieces.
+void replaceFile(const std::string& path, const ContentPieces& content,
                  FileWriter& writer = FileWriter::system());
 
 } // namespace rotaplan::fs
