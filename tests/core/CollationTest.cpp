@@ -90,8 +90,8 @@ protected:
         if (!std::filesystem::exists("/usr/share/i18n/locales/en_US"))
             return;
         folder_ = std::make_unique<TempDir>();
-        std::string command = "localedef -i en_US -f UTF-8 '" + folder_->file("en_US.UTF-8") +
-                              "' >/dev/null 2>&1";
+        std::string command =
+            "localedef -i en_US -f UTF-8 '" + folder_->file("en_US.UTF-8") + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             return;
         ScopedEnv path("LOCPATH", folder_->str());
@@ -119,14 +119,29 @@ protected:
 
 TEST_F(RealLocale, OrdersByTheLocaleNotByTheBytes) {
     // Byte order would put "Zulu" before "apple" and "École" after "zebra".
-    EXPECT_EQ(sortedBy(*collation_, {"zebra", "\xC3\x89" "cole", "Zulu", "apple", "Banana"}),
-              (Lines{"apple", "Banana", "\xC3\x89" "cole", "zebra", "Zulu"}));
+    EXPECT_EQ(sortedBy(*collation_, {"zebra",
+                                     "\xC3\x89"
+                                     "cole",
+                                     "Zulu", "apple", "Banana"}),
+              (Lines{"apple", "Banana",
+                     "\xC3\x89"
+                     "cole",
+                     "zebra", "Zulu"}));
 }
 
 TEST_F(RealLocale, FoldsCaseOfNonAsciiLettersAndBreaksTiesByBytes) {
     // "École" and "école" fold to one key; the bytes put the upper case first.
-    EXPECT_EQ(sortedBy(*collation_, {"\xC3\xA9" "cole", "ecole", "\xC3\x89" "cole", "Ecole"}),
-              (Lines{"Ecole", "ecole", "\xC3\x89" "cole", "\xC3\xA9" "cole"}));
+    EXPECT_EQ(sortedBy(*collation_, {"\xC3\xA9"
+                                     "cole",
+                                     "ecole",
+                                     "\xC3\x89"
+                                     "cole",
+                                     "Ecole"}),
+              (Lines{"Ecole", "ecole",
+                     "\xC3\x89"
+                     "cole",
+                     "\xC3\xA9"
+                     "cole"}));
 }
 
 TEST_F(RealLocale, NamesThatAreNotUtf8StillGetATotalOrder) {

@@ -69,7 +69,12 @@ const LoadCase kLoadCases[] = {
     {"LeadingNulGivesNothing", "\0abc\r\n"s, {}},
     {"NothingIsTrimmed", " a \t\r\n\tb ", {" a \t", "\tb "}},
     {"DuplicatesStay", "x\nx\r\nx", {"x", "x", "x"}},
-    {"ByteOrderMarkIsPartOfTheFirstEntry", "\xEF\xBB\xBF" "de_dust\r\nb", {"\xEF\xBB\xBF" "de_dust", "b"}},
+    {"ByteOrderMarkIsPartOfTheFirstEntry",
+     "\xEF\xBB\xBF"
+     "de_dust\r\nb",
+     {"\xEF\xBB\xBF"
+      "de_dust",
+      "b"}},
     {"EndOfFileMarkIsAnOrdinaryByte", "a\x1a\r\n\x1a", {"a\x1a", "\x1a"}},
     {"HighBytesStayAsTheyAre", "\xFF\xFE\xC3\xA9\r\n", {"\xFF\xFE\xC3\xA9"}},
     {"LineWithoutBreak", "a", {"a"}},
@@ -106,7 +111,12 @@ const SaveCase kSaveCases[] = {
     {"OneEmptyEntry", {""}, "\r\n"},
     {"EmptyEntryBetween", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
     {"BlanksKept", {" x\t", "\ty "}, " x\t\r\n\ty \r\n"},
-    {"ByteOrderMarkWrittenBack", {"\xEF\xBB\xBF" "a", "b"}, "\xEF\xBB\xBF" "a\r\nb\r\n"},
+    {"ByteOrderMarkWrittenBack",
+     {"\xEF\xBB\xBF"
+      "a",
+      "b"},
+     "\xEF\xBB\xBF"
+     "a\r\nb\r\n"},
     {"HighBytes", {"\xFF\xC3\xA9"}, "\xFF\xC3\xA9\r\n"},
 };
 
@@ -241,6 +251,25 @@ TEST_F(CycleFileTest, ALargeFileLoadsWhole) {
     EntryList cycle;
     loadCycleList(cycle, path);
     EXPECT_EQ(cycle.entries(), expected);
+}
+
+TEST_F(CycleFileTest, ALargeListIsSavedWhole) {
+    // Long enough to go out in several pieces, with entries longer than a piece among them.
+    Lines entries;
+    std::string expected;
+    for (int i = 0; i < 300000; ++i) {
+        entries.push_back(i % 100000 == 5 ? std::string(3'000'000 + i, 'L')
+                                          : "map_" + std::to_string(i));
+        expected += entries.back() + "\r\n";
+    }
+    EntryList cycle;
+    cycle.appendBatch(entries);
+    saveCycleList(cycle, path);
+    EXPECT_TRUE(readBytes(path) == expected);
+    EXPECT_TRUE(joinCycleText(entries) == expected);
+    EntryList back;
+    loadCycleList(back, path);
+    EXPECT_TRUE(back.entries() == entries);
 }
 
 TEST_F(CycleFileTest, AFullListKeepsTheLinesAppendedSoFarWithNoCurrentEntry) {

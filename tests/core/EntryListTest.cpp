@@ -52,20 +52,36 @@ TEST_P(CurrentIndexRules, FollowTheCurrentEntry) {
 }
 
 const CurrentCase kCurrentCases[] = {
-    {"InsertBeforeCurrent", 2, [](EntryList& l) { l.insert(0, "x"); }, {"x", "a", "b", "c", "d"}, 3},
+    {"InsertBeforeCurrent",
+     2,
+     [](EntryList& l) { l.insert(0, "x"); },
+     {"x", "a", "b", "c", "d"},
+     3},
     {"InsertAtCurrent", 2, [](EntryList& l) { l.insert(2, "x"); }, {"a", "b", "x", "c", "d"}, 3},
     {"InsertAfterCurrent", 2, [](EntryList& l) { l.insert(3, "x"); }, {"a", "b", "c", "x", "d"}, 2},
-    {"InsertAtCountAppends", 2, [](EntryList& l) { l.insert(4, "x"); }, {"a", "b", "c", "d", "x"}, 2},
+    {"InsertAtCountAppends",
+     2,
+     [](EntryList& l) { l.insert(4, "x"); },
+     {"a", "b", "c", "d", "x"},
+     2},
     {"AppendKeepsCurrent", 1, [](EntryList& l) { l.append("x"); }, {"a", "b", "c", "d", "x"}, 1},
     {"AppendWithNoCurrent", -1, [](EntryList& l) { l.append(""); }, {"a", "b", "c", "d", ""}, -1},
-    {"BatchAppendKeepsCurrent", 3, [](EntryList& l) { l.appendBatch({"x", "y"}); },
-     {"a", "b", "c", "d", "x", "y"}, 3},
+    {"BatchAppendKeepsCurrent",
+     3,
+     [](EntryList& l) {
+         l.appendBatch({"x", "y"});
+     },
+     {"a", "b", "c", "d", "x", "y"},
+     3},
     {"RemoveBeforeCurrent", 2, [](EntryList& l) { l.remove(1); }, {"a", "c", "d"}, 1},
     {"RemoveCurrent", 2, [](EntryList& l) { l.remove(2); }, {"a", "b", "d"}, -1},
     {"RemoveAfterCurrent", 2, [](EntryList& l) { l.remove(3); }, {"a", "b", "c"}, 2},
     {"DeleteCurrentEntry", 2, [](EntryList& l) { l.removeCurrent(); }, {"a", "b", "d"}, -1},
-    {"DeleteCurrentWithNoneDoesNothing", -1, [](EntryList& l) { l.removeCurrent(); },
-     {"a", "b", "c", "d"}, -1},
+    {"DeleteCurrentWithNoneDoesNothing",
+     -1,
+     [](EntryList& l) { l.removeCurrent(); },
+     {"a", "b", "c", "d"},
+     -1},
     {"MoveCurrentDown", 0, [](EntryList& l) { l.move(0, 3); }, {"b", "c", "d", "a"}, 3},
     {"MoveCurrentUp", 3, [](EntryList& l) { l.move(3, 0); }, {"d", "a", "b", "c"}, 0},
     {"MoveAcrossCurrentDown", 2, [](EntryList& l) { l.move(0, 3); }, {"b", "c", "d", "a"}, 1},
@@ -175,7 +191,9 @@ TEST(EntryList, AFullListRefusesAnotherLineAndKeepsWhatItHas) {
 TEST(EntryList, ABatchBeyondTheCapacityAddsWhatFitsThenFails) {
     EntryList list = unsortedList({"a"}, 0);
     list.setCapacity(3);
-    EXPECT_EQ(thrownMessage([&] { list.appendBatch({"b", "c", "d", "e"}); }),
+    EXPECT_EQ(thrownMessage([&] {
+                  list.appendBatch({"b", "c", "d", "e"});
+              }),
               "Unable to insert a line");
     EXPECT_EQ(list.entries(), (Lines{"a", "b", "c"}));
     EXPECT_EQ(list.currentIndex(), 0);
@@ -240,7 +258,8 @@ TEST(EntryList, TheCurrentEntryAndTheSelectionFollowAMerge) {
 
 TEST(EntryList, AnInjectedCollationOrdersTheList) {
     // Longer names first; the key decides, ties by bytes.
-    Collation byLength([](std::string_view name) { return std::string(1, char(100 - name.size())); });
+    Collation byLength(
+        [](std::string_view name) { return std::string(1, char(100 - name.size())); });
     EntryList list(ListStyle{true, false}, byLength);
     list.appendBatch({"bb", "a", "ccc", "aa"});
     list.append("dddd");
@@ -338,10 +357,14 @@ TEST(EntryList, AViewFollowsEveryChange) {
         EntryList list(ListStyle{sorted, sorted});
         ShadowView view(list);
         const std::vector<std::function<void()>> steps = {
-            [&] { list.appendBatch({"k", "c", "x"}); },
+            [&] {
+                list.appendBatch({"k", "c", "x"});
+            },
             [&] { list.append("a"); },
             [&] { list.insert(1, "m"); },
-            [&] { list.appendBatch({"b", "y", "l", "a"}); },
+            [&] {
+                list.appendBatch({"b", "y", "l", "a"});
+            },
             [&] { list.replace(2, "q"); },
             [&] { list.remove(0); },
             [&] { list.move(0, 3); },
@@ -350,11 +373,14 @@ TEST(EntryList, AViewFollowsEveryChange) {
             [&] { list.removeCurrent(); },
             [&] { list.appendAll(list); },
             [&] { list.clear(); },
-            [&] { list.appendBatch({"z", "a"}); },
+            [&] {
+                list.appendBatch({"z", "a"});
+            },
         };
         for (std::size_t i = 0; i < steps.size(); ++i) {
             steps[i]();
-            ASSERT_EQ(view.rows, list.entries()) << (sorted ? "sorted" : "unsorted") << " step " << i;
+            ASSERT_EQ(view.rows, list.entries())
+                << (sorted ? "sorted" : "unsorted") << " step " << i;
         }
     }
 }

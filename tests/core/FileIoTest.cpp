@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,25 @@ TEST_F(ReplaceFileTest, AFailedFlushLeavesTheOldFileWholeAndNoTemporaryFile) {
     EXPECT_EQ(folderNames(folder), std::vector<std::string>{"mapcycle.txt"});
 }
 
+TEST_F(ReplaceFileTest, AContentInPiecesIsWrittenInOrder) {
+    fs::replaceFile(path, [](const fs::PutPiece& put) {
+        return put("first\r\n") && put("") && put("second\r\n");
+    });
+    EXPECT_EQ(readBytes(path), "first\r\nsecond\r\n");
+    EXPECT_EQ(folderNames(folder), std::vector<std::string>{"mapcycle.txt"});
+}
+
+TEST_F(ReplaceFileTest, AContentThatFailsPartWayLeavesTheOldFileWholeAndNoTemporaryFile) {
+    auto failing = [](const fs::PutPiece& put) {
+        if (!put("half of it"))
+            return false;
+        throw std::bad_alloc();
+    };
+    EXPECT_THROW(fs::replaceFile(path, failing), std::bad_alloc);
+    EXPECT_EQ(readBytes(path), oldContent);
+    EXPECT_EQ(folderNames(folder), std::vector<std::string>{"mapcycle.txt"});
+}
+
 TEST_F(ReplaceFileTest, AMissingFolderGivesTheCreateError) {
     stdfs::remove_all(folder);
     EXPECT_EQ(thrownMessage([&] { fs::replaceFile(path, "new\r\n"); }),
@@ -193,8 +213,8 @@ TEST_F(ReplaceFileTest, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
     stdfs::create_directory(real);
     writeBytes(real + "/cycle.txt", oldContent);
     stdfs::remove(path);
-    stdfs::create_symlink("../real/cycle.txt", path);            // relative
-    stdfs::create_symlink(path, folder + "/second_link.txt");    // a link to the link
+    stdfs::create_symlink("../real/cycle.txt", path);         // relative
+    stdfs::create_symlink(path, folder + "/second_link.txt"); // a link to the link
 
     fs::replaceFile(folder + "/second_link.txt", "new\r\n");
     EXPECT_TRUE(stdfs::is_symlink(path));
@@ -246,6 +266,17 @@ TEST_F(ReplaceFileTest, InAFolderWhereNoFileCanBeMadeTheFileIsWrittenInPlace) {
     });
     EXPECT_EQ(result, "ok");
     EXPECT_EQ(readBytes(path), "x\r\n");
+
+    // A content that fails part-way puts the old bytes back.
+    result = runUnprivileged([&] {
+        fs::replaceFile(path, [](const fs::PutPiece& put) -> bool {
+            put("a longer content than before");
+            throw std::runtime_error("gone");
+        });
+        return std::string("ok");
+    });
+    EXPECT_EQ(result, "throw: gone");
+    EXPECT_EQ(readBytes(path), "x\r\n");
 }
 
 TEST_F(ReplaceFileTest, InAFolderWhereNoFileCanBeMadeAMissingFileGivesTheCreateError) {
@@ -276,8 +307,8 @@ TEST_F(ReplaceFileTest, AReadOnlyFileIsNotReplaced) {
 
 TEST_F(ReplaceFileTest, APathCutShortByANulIsRefused) {
     std::string cut = path + std::string("\0x", 2);
-    EXPECT_EQ(thrownMessage([&] { fs::replaceFile(cut, "new\r\n"); }).rfind("Cannot create file", 0),
-              0u);
+    EXPECT_EQ(
+        thrownMessage([&] { fs::replaceFile(cut, "new\r\n"); }).rfind("Cannot create file", 0), 0u);
     EXPECT_EQ(readBytes(path), oldContent);
 }
 

@@ -1,5 +1,5 @@
-#include "DirectorySearch.h"
 #include "FileSystem.h"
+#include "DirectorySearch.h"
 #include "MaskMatch.h"
 #include "ProcessHelpers.h"
 #include "TempDir.h"
@@ -139,8 +139,8 @@ TEST(DirectorySearch, ListsEveryMatchingEntryOfTheFolderOnly) {
               (std::vector<std::string>{".hidden.bsp", "B.BSP", "a.bsp", "dangling.bsp",
                                         "folder.bsp", "link.bsp"}));
     EXPECT_EQ(searchAll(dir.str() + "/*"),
-              (std::vector<std::string>{".", "..", ".hidden.bsp", "B.BSP", "a.bsp",
-                                        "dangling.bsp", "folder.bsp", "link.bsp", "readme.txt"}));
+              (std::vector<std::string>{".", "..", ".hidden.bsp", "B.BSP", "a.bsp", "dangling.bsp",
+                                        "folder.bsp", "link.bsp", "readme.txt"}));
 }
 
 TEST(DirectorySearch, TheMaskIsAppendedToTheFolderTextAsItIs) {
@@ -160,9 +160,8 @@ TEST(DirectorySearch, AMissingOrUnreadableFolderFindsNothing) {
     writeBytes(dir.file("file"), "");
     EXPECT_TRUE(searchAll(dir.file("file") + "/*").empty());
     ASSERT_EQ(::chmod(dir.str().c_str(), 0300), 0);
-    std::string result = testing::runUnprivileged([&] {
-        return std::to_string(searchAll(dir.str() + "/*").size());
-    });
+    std::string result = testing::runUnprivileged(
+        [&] { return std::to_string(searchAll(dir.str() + "/*").size()); });
     EXPECT_EQ(result, "0");
 }
 

@@ -1,6 +1,6 @@
+#include "MapCatalog.h"
 #include "EntryList.h"
 #include "GameFolder.h"
-#include "MapCatalog.h"
 #include "PlatformError.h"
 #include "TempDir.h"
 
@@ -99,8 +99,8 @@ TEST_F(MapCatalogTest, NamesLoseTheirLastFourBytesWhateverTheyAre) {
     makeFiles({"x.bsp", "ARENA2.BSP", ".bsp", " lead .bsp", "trail .bsp", "Mixed.BsP",
                "\xC3\xA9t\xC3\xA9.bsp", "dots.in.name.bsp", "not_a_map.txt", "bsp", "a.bspx"});
     catalog.rescan(scan, "*.bsp");
-    EXPECT_EQ(list.entries(), (Lines{"", " lead ", "ARENA2", "dots.in.name", "Mixed", "trail ",
-                                     "x", "\xC3\xA9t\xC3\xA9"}));
+    EXPECT_EQ(list.entries(), (Lines{"", " lead ", "ARENA2", "dots.in.name", "Mixed", "trail ", "x",
+                                     "\xC3\xA9t\xC3\xA9"}));
 }
 
 TEST_F(MapCatalogTest, NamesOfFourBytesOrFewerGiveAnEmptyEntry) {

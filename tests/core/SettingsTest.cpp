@@ -1,7 +1,7 @@
+#include "Settings.h"
 #include "PlatformError.h"
 #include "ProcessHelpers.h"
 #include "ProfileText.h"
-#include "Settings.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -193,13 +193,15 @@ TEST(Settings, AWriteThatFailsNamesTheFullPath) {
     EXPECT_EQ(thrownMessage([] { writeRememberedFolder("settings.ini", "a\rb"); }), failure);
     EXPECT_EQ(thrownMessage([] { writeRememberedFolder("settings.ini", std::string(2048, 'x')); }),
               failure);
-    EXPECT_EQ(thrownMessage([] { writeRememberedFolder("settings.ini", " " + std::string(2046, 'x')); }),
-              failure);
+    EXPECT_EQ(
+        thrownMessage([] { writeRememberedFolder("settings.ini", " " + std::string(2046, 'x')); }),
+        failure);
     EXPECT_FALSE(stdfs::exists("settings.ini"));
 
     // A settings file that is a folder.
     stdfs::create_directory("settings.ini");
-    EXPECT_EQ(thrownMessage([] { writeRememberedFolder("settings.ini", "/srv/cstrike"); }), failure);
+    EXPECT_EQ(thrownMessage([] { writeRememberedFolder("settings.ini", "/srv/cstrike"); }),
+              failure);
     EXPECT_TRUE(stdfs::is_empty("settings.ini"));
 
     // A folder that is missing.

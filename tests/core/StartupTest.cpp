@@ -1,10 +1,10 @@
+#include "Startup.h"
 #include "EntryList.h"
 #include "GameFolder.h"
 #include "MapCatalog.h"
 #include "PlatformError.h"
 #include "ProcessHelpers.h"
 #include "Settings.h"
-#include "Startup.h"
 #include "TempDir.h"
 #include "Workspace.h"
 
