@@ -1,0 +1,163 @@
+// Load and save of a 5,000,000-line mapcycle.txt (about 60 MB), each beside the least the
+// system can do with the same bytes: read them and count the lines, or write them with one call
+// and the same flush to disk.
+
+#include "CycleFile.h"
+#include "EntryList.h"
+#include "RatioReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using rotaplan::EntryList;
+
+constexpr int kLines = 5'000'000;
+
+// The fixture files, made once per process in a temporary folder and removed at exit.
+struct Fixture {
+    std::filesystem::path folder;
+    std::string cycleFile; // read by the loads
+    std::string saveFile;  // written by the saves
+    std::string bytes;     // the content of cycleFile, as a save writes it
+
+    Fixture() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "rotaplan-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        folder = pattern;
+        cycleFile = (folder / "mapcycle.txt").string();
+        saveFile = (folder / "saved.txt").string();
+        bytes.reserve(static_cast<std::size_t>(kLines) * 12);
+        for (int i = 0; i < kLines; ++i)
+            bytes.append("cs_").append(std::to_string(i * 7 % 10'000'000)).append("\r\n");
+        writeOnce(cycleFile, bytes);
+        writeOnce(saveFile, bytes);
+    }
+    ~Fixture() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    static void writeOnce(const std::string& path, const std::string& content) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            throw std::runtime_error("cannot create " + path);
+        std::size_t done = 0;
+        while (done < content.size()) {
+            ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+            if (n <= 0)
+                throw std::runtime_error("cannot write " + path);
+            done += static_cast<std::size_t>(n);
+        }
+        ::fsync(fd);
+        ::close(fd);
+    }
+};
+
+const Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_LoadCycle(benchmark::State& state) {
+    const Fixture& f = fixture();
+    EntryList cycle;
+    for (auto _ : state) {
+        rotaplan::loadCycleList(cycle, f.cycleFile);
+        benchmark::DoNotOptimize(cycle.count());
+    }
+    if (cycle.count() != kLines)
+        state.SkipWithError("wrong line count");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_LoadCycle)->Unit(benchmark::kMillisecond);
+
+// Anchor of the load: the file read whole into one buffer, its lines counted with memchr.
+void BM_ReadAndCountLines(benchmark::State& state) {
+    const Fixture& f = fixture();
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        int fd = ::open(f.cycleFile.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        ::fstat(fd, &st);
+        std::size_t size = static_cast<std::size_t>(st.st_size);
+        std::unique_ptr<char[]> buffer(new char[size]);
+        std::size_t used = 0;
+        while (used < size) {
+            ssize_t n = ::read(fd, buffer.get() + used, size - used);
+            if (n <= 0)
+                break;
+            used += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        lines = 0;
+        const char* p = buffer.get();
+        const char* end = p + used;
+        while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            ++lines;
+            p = static_cast<const char*>(hit) + 1;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    if (lines != static_cast<std::size_t>(kLines))
+        state.SkipWithError("wrong line count");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_ReadAndCountLines)->Unit(benchmark::kMillisecond);
+
+void BM_SaveCycle(benchmark::State& state) {
+    const Fixture& f = fixture();
+    EntryList cycle;
+    rotaplan::loadCycleList(cycle, f.cycleFile);
+    for (auto _ : state)
+        rotaplan::saveCycleList(cycle, f.saveFile);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_SaveCycle)->Unit(benchmark::kMillisecond);
+
+// Anchor of the save: the same bytes, ready in memory, written with one call and flushed.
+void BM_WriteOnceAndFlush(benchmark::State& state) {
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        int fd = ::open(f.saveFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ssize_t n = ::write(fd, f.bytes.data(), f.bytes.size());
+        ::fsync(fd);
+        ::close(fd);
+        if (n != static_cast<ssize_t>(f.bytes.size()))
+            state.SkipWithError("short write");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_WriteOnceAndFlush)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::printf("mapcycle.txt: %d lines, %.1f MB\n", kLines, fixture().bytes.size() / 1e6);
+    rotaplan::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printRatio("Load 5,000,000 lines / read + count lines with memchr", "BM_LoadCycle",
+                        "BM_ReadAndCountLines", "target <= 4x");
+    reporter.printRatio("Save 5,000,000 lines / one write + fsync", "BM_SaveCycle",
+                        "BM_WriteOnceAndFlush", "target <= 2x");
+    benchmark::Shutdown();
+    return 0;
+}
