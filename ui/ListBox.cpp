@@ -56,9 +56,11 @@ ListBox::ListBox(EntryList& list, QAbstractItemView::SelectionMode mode, QWidget
         connect(model_, &EntryListModel::rowsSettled, this, &ListBox::showSettledCurrent);
 }
 
-int ListBox::entryAt(const QPoint& point) const {
+int ListBox::entryAt(const QPoint& point) {
     if (!viewport()->rect().contains(point))
         return -1;
+    // The rows as they are now, also when the list changed earlier in the same handler.
+    executeDelayedItemsLayout();
     return indexAt(point).row();
 }
 
@@ -123,6 +125,15 @@ void ListBox::showSettledCurrent() {
         else
             selectionModel()->clearSelection();
     });
+}
+
+// A press or release on no entry, such as the second half of a double-click that removed the
+// last entry, leaves the current entry of a single-selection list as it is.
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const {
+    if (!multi_ && !index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    return QListView::selectionCommand(index, event);
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {

@@ -22,7 +22,7 @@ public:
 
     // The entry whose row holds the point (viewport coordinates); -1 outside the viewport or
     // below the last entry.
-    int entryAt(const QPoint& point) const;
+    int entryAt(const QPoint& point);
 
 Q_SIGNALS:
     void mouseDown(const QPoint& point);
@@ -33,6 +33,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
 
 private:
     void takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected);
