@@ -1,0 +1,25 @@
+#pragma once
+
+#include "FolderTree.h"
+#include "TempDir.h"
+
+#include <string>
+#include <string_view>
+
+namespace rotaplan::testing {
+
+// In a temporary folder: Desktop/{Maps/{Asia,Europe},Notes} beside a file, home/docs, and a copy
+// of the example game folder. The temporary folder also stands for a mounted drive, "data".
+struct SampleFolders {
+    SampleFolders();
+
+    // The desktop, the home folder "user", and the drives "/" and "data" (given with a trailing
+    // separator).
+    ui::FolderRoots roots() const;
+    std::string path(std::string_view relative) const { return dir.file(relative); }
+
+    TempDir dir;
+    std::string gameFolder;
+};
+
+} // namespace rotaplan::testing
