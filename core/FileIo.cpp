@@ -65,7 +65,9 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
 std::string randomSuffix() {
-    static std::mt19937_64 generator{std::random_device{}()};
+    // Seeded afresh for every name: processes forked from one another must not make the same
+    // names, or the files that killed saves leave behind would use up all the tries.
+    std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kAlphabet[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::uniform_int_distribution<std::size_t> pick(0, sizeof(kAlphabet) - 2);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace rotaplan {
@@ -206,6 +207,29 @@ TEST_F(ReplaceFileTest, AFolderMovedAwayDuringTheSaveKeepsNoTemporaryFile) {
     EXPECT_EQ(folderNames(moved), std::vector<std::string>{"mapcycle.txt"});
     std::string content = readBytes(moved + "/mapcycle.txt");
     EXPECT_TRUE(content == oldContent || content == "new\r\n") << content;
+}
+
+TEST_F(ReplaceFileTest, SavesCutShortInForkedProcessesNeverReachTheFile) {
+    // Each child dies in the middle of its write and leaves its unfinished file beside. Children
+    // forked from one parent must still pick names of their own, or after a few such deaths the
+    // save finds no free name and falls back to writing in place.
+    fs::replaceFile(path, oldContent);
+    for (int child = 0; child < 24; ++child) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ScriptedWriter dying;
+            dying.onWrite = [](int fd, const char* data, std::size_t size) -> long {
+                (void)!::write(fd, data, size / 2);
+                ::_exit(0);
+            };
+            fs::replaceFile(path, "the new content, never finished\r\n", dying);
+            ::_exit(1);
+        }
+        ::waitpid(pid, nullptr, 0);
+        ASSERT_EQ(readBytes(path), oldContent) << "child " << child;
+    }
+    EXPECT_EQ(folderNames(folder).size(), 25u);
 }
 
 TEST_F(ReplaceFileTest, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
