@@ -111,71 +111,78 @@ void EntryList::appendBatch(std::vector<std::string> texts) {
 }
 
 void EntryList::mergeSorted(std::vector<std::string> texts) {
-    const std::size_t oldCount = entries_.size();
-    const std::size_t added = texts.size();
-    std::vector<std::string> keys;
-    keys.reserve(added);
-    for (const auto& t : texts)
-        keys.push_back(collation_.key(t));
-    std::vector<std::size_t> order(added);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return Collation::less(keys[a], texts[a], keys[b], texts[b]);
+    struct Row {
+        std::string key, text;
+    };
+    std::vector<Row> batch;
+    batch.reserve(texts.size());
+    for (std::string& text : texts) {
+        std::string key = collation_.key(text);
+        batch.push_back({std::move(key), std::move(text)});
+    }
+    // Rows that compare equal are equal strings, so no sort could tell them apart.
+    std::sort(batch.begin(), batch.end(), [](const Row& a, const Row& b) {
+        return Collation::less(a.key, a.text, b.key, b.text);
     });
 
-    // The new rows arrive sorted at the end, then every row moves to its place: a view sees one
+    // The new rows arrive sorted at the end, then the rows move to their places: a view sees one
     // insert and at most one reorder, whatever the size of the batch.
+    const std::size_t oldCount = entries_.size();
+    const std::size_t total = oldCount + batch.size();
     if (observer_)
-        observer_->rowsAboutToBeInserted(static_cast<int>(oldCount),
-                                         static_cast<int>(oldCount + added) - 1);
-    entries_.reserve(oldCount + added);
-    keys_.reserve(oldCount + added);
-    for (std::size_t k : order) {
-        entries_.push_back(std::move(texts[k]));
-        keys_.push_back(std::move(keys[k]));
+        observer_->rowsAboutToBeInserted(static_cast<int>(oldCount), static_cast<int>(total) - 1);
+    for (Row& row : batch) {
+        keys_.push_back(std::move(row.key));
+        entries_.push_back(std::move(row.text));
     }
     if (options_.multiSelect)
-        selected_.resize(oldCount + added, 0);
+        selected_.resize(total, 0);
     ++version_;
     if (observer_)
         observer_->rowsInserted();
-
-    auto rowLess = [this](std::size_t a, std::size_t b) {
-        return Collation::less(keys_[a], entries_[a], keys_[b], entries_[b]);
-    };
-    if (oldCount == 0 || !rowLess(oldCount, oldCount - 1))
+    if (oldCount == 0 || !Collation::less(keys_[oldCount], entries_[oldCount], keys_[oldCount - 1],
+                                          entries_[oldCount - 1]))
         return;
 
-    std::vector<std::size_t> fromRow;
-    fromRow.reserve(oldCount + added);
-    std::size_t i = 0, j = oldCount;
-    while (i < oldCount || j < oldCount + added) {
-        if (j == oldCount + added || (i < oldCount && !rowLess(j, i)))
-            fromRow.push_back(i++);
-        else
-            fromRow.push_back(j++);
-    }
     if (observer_)
         observer_->aboutToReorder();
-    std::vector<std::string> mergedEntries, mergedKeys;
-    std::vector<unsigned char> mergedSelected;
-    mergedEntries.reserve(fromRow.size());
-    mergedKeys.reserve(fromRow.size());
-    std::vector<int> newRowOf(fromRow.size());
-    for (std::size_t row = 0; row < fromRow.size(); ++row) {
-        std::size_t from = fromRow[row];
-        newRowOf[from] = static_cast<int>(row);
-        mergedEntries.push_back(std::move(entries_[from]));
-        mergedKeys.push_back(std::move(keys_[from]));
-        if (options_.multiSelect)
-            mergedSelected.push_back(selected_[from]);
+    for (std::size_t j = 0; j < batch.size(); ++j) {
+        batch[j].key = std::move(keys_[oldCount + j]);
+        batch[j].text = std::move(entries_[oldCount + j]);
     }
-    entries_ = std::move(mergedEntries);
-    keys_ = std::move(mergedKeys);
-    if (options_.multiSelect)
-        selected_ = std::move(mergedSelected);
-    if (current_ >= 0)
-        current_ = newRowOf[static_cast<std::size_t>(current_)];
+    std::vector<int> newRowOf;
+    if (observer_) {
+        newRowOf.resize(total);
+        std::iota(newRowOf.begin(), newRowOf.end(), 0);
+    }
+    // Merged from the back: old rows move down to make room until the first new row is placed;
+    // the rows before it stay where they are. A new row goes after the old rows equal to it.
+    std::size_t oldLeft = oldCount, newLeft = batch.size(), to = total;
+    int current = current_;
+    while (newLeft > 0) {
+        --to;
+        const Row& next = batch[newLeft - 1];
+        const bool oldGoesHere =
+            oldLeft > 0 &&
+            Collation::less(next.key, next.text, keys_[oldLeft - 1], entries_[oldLeft - 1]);
+        const std::size_t from = oldGoesHere ? --oldLeft : oldCount + --newLeft;
+        if (oldGoesHere) {
+            keys_[to] = std::move(keys_[from]);
+            entries_[to] = std::move(entries_[from]);
+            if (options_.multiSelect)
+                selected_[to] = selected_[from];
+            if (current_ == static_cast<int>(from))
+                current = static_cast<int>(to);
+        } else {
+            keys_[to] = std::move(batch[newLeft].key);
+            entries_[to] = std::move(batch[newLeft].text);
+            if (options_.multiSelect)
+                selected_[to] = 0;
+        }
+        if (observer_)
+            newRowOf[from] = static_cast<int>(to);
+    }
+    current_ = current;
     if (observer_)
         observer_->reordered(newRowOf);
 }
