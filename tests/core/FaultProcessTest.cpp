@@ -110,10 +110,20 @@ TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
     writeBytes(path, joinCycleText(kShort));
     const std::string shortText = joinCycleText(kShort), longText = joinCycleText(kLong);
 
+    // The kills fall anywhere in the time two saves take here, however fast this machine is.
+    EntryList both[2];
+    both[0].appendBatch(kLong);
+    both[1].appendBatch(kShort);
+    const auto start = Clock::now();
+    for (const auto& list : both)
+        saveCycleList(list, path);
+    const auto twoSaves =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 6000);
+    std::uniform_int_distribution<long long> delayMicroseconds(0, 2 * twoSaves);
 
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
@@ -143,7 +153,8 @@ TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
     int leftovers = -1;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
         ++leftovers;
-    std::printf("%d saves ended, %d unfinished files left by kills\n", progress.saves, leftovers);
+    std::printf("%d saves ended, %d unfinished files left by kills (two saves take %lld us)\n",
+                progress.saves, leftovers, static_cast<long long>(twoSaves));
 
     // Files a killed save left beside it do not hinder the next one.
     EntryList cycle;
