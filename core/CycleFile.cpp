@@ -10,17 +10,35 @@
 
 namespace rotaplan {
 
-std::vector<std::string> splitCycleText(std::string_view text) {
+namespace {
+
+// Counted 64 bytes at a time into a byte, a loop that the compiler turns into vector code.
+std::size_t countLineFeeds(const char* p, const char* end) {
+    std::size_t count = 0;
+    for (; end - p >= 64; p += 64) {
+        unsigned char block = 0;
+        for (int i = 0; i < 64; ++i)
+            block += p[i] == '\n';
+        count += block;
+    }
+    for (; p < end; ++p)
+        count += *p == '\n';
+    return count;
+}
+
+// Replaces the content of `lines` with the lines of the text, in the storage it already has
+// when that fits.
+void splitInto(std::string_view text, std::vector<std::string>& lines) {
     text = text.substr(0, text.find('\0'));
     const char* p = text.data();
     const char* const end = p + text.size();
     // As many entries as LF bytes (plus a last line without one) in the usual file: one
     // allocation instead of a vector that grows and moves every entry again and again.
-    std::size_t lineFeeds = 0;
-    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', end - q))); ++q)
-        ++lineFeeds;
-    std::vector<std::string> lines;
-    lines.reserve(lineFeeds + 1);
+    const std::size_t expected = countLineFeeds(p, end) + 1;
+    lines.clear();
+    if (lines.capacity() / 2 > expected)
+        lines.shrink_to_fit();
+    lines.reserve(expected);
     while (p < end) {
         const char* start = p;
         while (p < end && *p != '\r' && *p != '\n')
@@ -31,6 +49,13 @@ std::vector<std::string> splitCycleText(std::string_view text) {
         if (p < end && *p == '\n')
             ++p;
     }
+}
+
+} // namespace
+
+std::vector<std::string> splitCycleText(std::string_view text) {
+    std::vector<std::string> lines;
+    splitInto(text, lines);
     return lines;
 }
 
@@ -74,13 +99,14 @@ std::string joinCycleText(const std::vector<std::string>& entries) {
 }
 
 void loadCycleList(EntryList& cycle, const std::string& path) {
-    std::vector<std::string> lines;
+    const std::string text = fs::readWholeFile(path);
+    // The new lines go into the storage of the old entries: a reload touches no fresh memory.
+    std::vector<std::string> lines = cycle.takeAll();
     try {
-        lines = splitCycleText(fs::readWholeFile(path));
+        splitInto(text, lines);
     } catch (const std::bad_alloc&) {
         throw PlatformError("Out of memory");
     }
-    cycle.clear();
     cycle.appendBatch(std::move(lines));
     if (cycle.count() > 0)
         cycle.setCurrent(0);
