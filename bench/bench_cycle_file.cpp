@@ -25,6 +25,7 @@ namespace {
 using rotaplan::EntryList;
 
 constexpr int kLines = 5'000'000;
+constexpr int kRepetitions = 5;
 
 // The fixture files, made once per process in a temporary folder and removed at exit.
 struct Fixture {
@@ -84,7 +85,7 @@ void BM_LoadCycle(benchmark::State& state) {
         state.SkipWithError("wrong line count");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
 }
-BENCHMARK(BM_LoadCycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCycle)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 // Anchor of the load: the file read whole into one buffer, its lines counted with memchr.
 void BM_ReadAndCountLines(benchmark::State& state) {
@@ -117,7 +118,7 @@ void BM_ReadAndCountLines(benchmark::State& state) {
         state.SkipWithError("wrong line count");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
 }
-BENCHMARK(BM_ReadAndCountLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndCountLines)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_SaveCycle(benchmark::State& state) {
     const Fixture& f = fixture();
@@ -127,7 +128,7 @@ void BM_SaveCycle(benchmark::State& state) {
         rotaplan::saveCycleList(cycle, f.saveFile);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
 }
-BENCHMARK(BM_SaveCycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCycle)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 // Anchor of the save: the same bytes, ready in memory, written with one call and flushed.
 void BM_WriteOnceAndFlush(benchmark::State& state) {
@@ -142,7 +143,7 @@ void BM_WriteOnceAndFlush(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
 }
-BENCHMARK(BM_WriteOnceAndFlush)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteOnceAndFlush)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -153,11 +154,14 @@ int main(int argc, char** argv) {
     std::printf("mapcycle.txt: %d lines, %.1f MB\n", kLines, fixture().bytes.size() / 1e6);
     rotaplan::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.printRatio("Load 5,000,000 lines / read + count lines with memchr", "BM_LoadCycle",
-                        "BM_ReadAndCountLines", "target <= 4x");
+    std::printf("\nBest repetition of each, measured against its anchor:\n");
+    using rotaplan::bench::Clock;
+    // The load only computes (the file is in the page cache); the save waits on the disk.
+    for (Clock clock : {Clock::Cpu, Clock::Real})
+        reporter.printRatio("Load 5,000,000 lines / read + count lines with memchr", "BM_LoadCycle",
+                            "BM_ReadAndCountLines", "target <= 4x", clock);
     reporter.printRatio("Save 5,000,000 lines / one write + fsync", "BM_SaveCycle",
-                        "BM_WriteOnceAndFlush", "target <= 2x");
+                        "BM_WriteOnceAndFlush", "target <= 2x", Clock::Real);
     benchmark::Shutdown();
     return 0;
 }
