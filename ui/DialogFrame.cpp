@@ -18,8 +18,8 @@ void placeFirstShowing(QWidget& window, QWidget* mainWindow, bool onScreen) {
         // A window gets its frame only when shown: take the main window's as the measure.
         frame += mainWindow->frameGeometry().size() - mainWindow->size();
     }
-    window.move(area.topLeft() + QPoint((area.width() - frame.width()) / 2,
-                                        (area.height() - frame.height()) / 2));
+    window.move(area.topLeft() +
+                QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2));
 }
 
 } // namespace rotaplan::ui

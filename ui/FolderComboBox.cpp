@@ -21,7 +21,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyleOptionViewItem indented = option;
-        indented.rect.setLeft(option.rect.left() + kIndentPerLevel * index.data(kDepthRole).toInt());
+        indented.rect.setLeft(option.rect.left() +
+                              kIndentPerLevel * index.data(kDepthRole).toInt());
         QStyledItemDelegate::paint(painter, indented, index);
     }
 

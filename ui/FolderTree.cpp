@@ -14,7 +14,9 @@ FolderNode::FolderNode(Kind kind, std::string name, stdfs::path placePath, Folde
     : kind_(kind), name_(std::move(name)), placePath_(std::move(placePath)), parent_(parent),
       row_(row) {}
 
-int FolderNode::depth() const { return parent_ == nullptr ? 0 : parent_->depth() + 1; }
+int FolderNode::depth() const {
+    return parent_ == nullptr ? 0 : parent_->depth() + 1;
+}
 
 stdfs::path FolderNode::path() const {
     switch (kind_) {
@@ -65,8 +67,8 @@ std::vector<std::string> FolderTree::readSubFolders(const FolderNode& node) cons
     std::vector<Named> found;
     std::error_code error;
     // A folder that cannot be read simply shows no sub-folders.
-    for (stdfs::directory_iterator it(node.path(), stdfs::directory_options::skip_permission_denied,
-                                      error),
+    for (stdfs::directory_iterator
+             it(node.path(), stdfs::directory_options::skip_permission_denied, error),
          end;
          !error && it != end; it.increment(error)) {
         std::error_code typeError;

@@ -13,7 +13,9 @@ namespace rotaplan::ui {
 
 namespace {
 
-std::string pathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string pathBytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 Place place(const QString& path) {
     return {pathBytes(QDir(path).dirName()), pathBytes(path)};
@@ -22,10 +24,10 @@ Place place(const QString& path) {
 // Kernel and container file systems hold no folders a user keeps files in.
 bool isPseudoFileSystem(const QByteArray& type) {
     static constexpr std::array<const char*, 23> pseudo = {
-        "autofs",  "binfmt_misc", "bpf",       "cgroup",  "cgroup2",    "configfs",
-        "debugfs", "devpts",      "devtmpfs",  "efivarfs", "fusectl",   "hugetlbfs",
-        "mqueue",  "nsfs",        "overlay",   "proc",    "pstore",     "ramfs",
-        "securityfs", "squashfs", "sysfs",     "tmpfs",   "tracefs"};
+        "autofs",     "binfmt_misc", "bpf",      "cgroup",   "cgroup2", "configfs",
+        "debugfs",    "devpts",      "devtmpfs", "efivarfs", "fusectl", "hugetlbfs",
+        "mqueue",     "nsfs",        "overlay",  "proc",     "pstore",  "ramfs",
+        "securityfs", "squashfs",    "sysfs",    "tmpfs",    "tracefs"};
     return std::any_of(pseudo.begin(), pseudo.end(),
                        [&type](const char* name) { return type == name; });
 }

@@ -48,7 +48,8 @@ TForm2::TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots)
     Bevel1 = new QFrame(this);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Bevel1->setGeometry(8, 8, 377, 241);
-    Label1 = label(QStringLiteral("Пожалуйста укажите путь к вашей папке 'cstrike':"), 16, 16, this);
+    Label1 =
+        label(QStringLiteral("Пожалуйста укажите путь к вашей папке 'cstrike':"), 16, 16, this);
 
     ShellComboBox1 = new rotaplan::ui::FolderComboBox(*folders_, this);
     ShellComboBox1->setGeometry(16, 40, 361, 22);
@@ -76,6 +77,18 @@ TForm2::TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots)
 
     FolderMenu = new QMenu(this);
     Rename1 = FolderMenu->addAction(QStringLiteral("Переименовать"));
+    const std::pair<QObject*, const char*> names[] = {{Bevel1, "Bevel1"},
+                                                      {Label1, "Label1"},
+                                                      {ShellComboBox1, "ShellComboBox1"},
+                                                      {ShellTreeView1, "ShellTreeView1"},
+                                                      {Label2, "Label2"},
+                                                      {Edit1, "Edit1"},
+                                                      {Button1, "Button1"},
+                                                      {CancelBtn, "CancelBtn"},
+                                                      {FolderMenu, "FolderMenu"},
+                                                      {Rename1, "Rename1"}};
+    for (const auto& [control, name] : names)
+        control->setObjectName(QLatin1String(name));
 
     connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TForm2::ShellTreeView1Change);
@@ -167,7 +180,7 @@ void TForm2::showChainInComboBox(const FolderNode& folder) {
 std::string TForm2::folderText() const {
     const QString text = Edit1->text();
     return text == rotaplan::ui::displayText(chosenFolder_) ? chosenFolder_
-                                                             : rotaplan::ui::typedBytes(text);
+                                                            : rotaplan::ui::typedBytes(text);
 }
 
 void openGameFolderDialog(QWidget* mainWindow, rotaplan::Workspace& workspace, bool fromStartup) {

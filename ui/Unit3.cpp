@@ -63,14 +63,21 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     setTextColour(*Label4, Qt::blue);
     Label4->setCursor(Qt::PointingHandCursor);
     Label4->installEventFilter(this);
-    Label3 = label(QStringLiteral("Перевёл: Rotaplan contributors для ") + QUrl(page).host(), 48,
-                   112, Panel1);
+    Label3 =
+        label(QStringLiteral("Перевёл: contributors для ") + QUrl(page).host(), 48, 112, Panel1);
     setTextColour(*Label3, Qt::red);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(119, 148, 75, 25);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    const std::pair<QObject*, const char*> names[] = {
+        {Panel1, "Panel1"}, {ProgramIcon, "ProgramIcon"}, {ProductName, "ProductName"},
+        {Label1, "Label1"}, {Label2, "Label2"},           {Label4, "Label4"},
+        {Label3, "Label3"}, {OKButton, "OKButton"}};
+    for (const auto& [control, name] : names)
+        control->setObjectName(QLatin1String(name));
 }
 
 void TAboutBox::showModally() {
@@ -111,12 +118,18 @@ void TAboutBox::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TAboutBox::Label4MouseEnter() { setUnderline(*Label4, true); }
+void TAboutBox::Label4MouseEnter() {
+    setUnderline(*Label4, true);
+}
 
-void TAboutBox::Label4MouseLeave() { setUnderline(*Label4, false); }
+void TAboutBox::Label4MouseLeave() {
+    setUnderline(*Label4, false);
+}
 
 // Whether the browser could be started is not reported.
-void TAboutBox::Label4Click() { openUrl_(QUrl(QString::fromLatin1(kProgramPage))); }
+void TAboutBox::Label4Click() {
+    openUrl_(QUrl(QString::fromLatin1(kProgramPage)));
+}
 
 void openAboutBox(QWidget* mainWindow) {
     if (AboutBox.isNull())

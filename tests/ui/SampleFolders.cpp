@@ -5,13 +5,16 @@
 namespace rotaplan::testing {
 
 SampleFolders::SampleFolders() : gameFolder(dir.copyExampleGameFolder()) {
-    for (const char* folder : {"Desktop/Maps/Asia", "Desktop/Maps/Europe", "Desktop/Notes", "home/docs"})
+    for (const char* folder :
+         {"Desktop/Maps/Asia", "Desktop/Maps/Europe", "Desktop/Notes", "home/docs"})
         std::filesystem::create_directories(dir.path() / folder);
     writeBytes(path("Desktop/readme.txt"), "not a folder");
 }
 
 ui::FolderRoots SampleFolders::roots() const {
-    return {{"Desktop", path("Desktop")}, {"user", path("home")}, {{"/", "/"}, {"data", dir.str() + "/"}}};
+    return {{"Desktop", path("Desktop")},
+            {"user", path("home")},
+            {{"/", "/"}, {"data", dir.str() + "/"}}};
 }
 
 } // namespace rotaplan::testing

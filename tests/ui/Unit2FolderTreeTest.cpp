@@ -89,7 +89,8 @@ TEST_F(FolderTreeTest, RenameChangesTheFolderOnDiskAndTheNodeOnlyWhenItSucceeds)
     EXPECT_TRUE(stdfs::is_directory(sample.path("Desktop/Maps/Asia")));
     EXPECT_TRUE(stdfs::is_empty(sample.path("Desktop/Maps/Europe")));
 
-    for (FolderNode* place : {&tree.root(), &at({"user"}), &at({"Computer"}), &at({"Computer", "data"})})
+    for (FolderNode* place :
+         {&tree.root(), &at({"user"}), &at({"Computer"}), &at({"Computer", "data"})})
         EXPECT_FALSE(tree.rename(*place, "renamed")) << place->name();
 
     stdfs::remove(sample.path("Desktop/Notes"));
@@ -117,12 +118,23 @@ TEST_F(FolderTreeTest, ComboBoxListsTheDesktopItsFoldersTheDrivesAndTheChainToTh
                         {"data", 2},    {"Maps", 1}, {"Notes", 1}};
     EXPECT_EQ(entries(tree.root()), base);
     EXPECT_EQ(entries(at({"Notes"})), base);
-    EXPECT_EQ(entries(at({"Maps", "Europe"})),
-              (Shown{{"Desktop", 0}, {"user", 1}, {"Computer", 1}, {"/", 2}, {"data", 2},
-                     {"Maps", 1}, {"Europe", 2}, {"Notes", 1}}));
-    EXPECT_EQ(entries(at({"Computer", "data", "cstrike", "maps"})),
-              (Shown{{"Desktop", 0}, {"user", 1}, {"Computer", 1}, {"/", 2}, {"data", 2},
-                     {"cstrike", 3}, {"maps", 4}, {"Maps", 1}, {"Notes", 1}}));
+    EXPECT_EQ(entries(at({"Maps", "Europe"})), (Shown{{"Desktop", 0},
+                                                      {"user", 1},
+                                                      {"Computer", 1},
+                                                      {"/", 2},
+                                                      {"data", 2},
+                                                      {"Maps", 1},
+                                                      {"Europe", 2},
+                                                      {"Notes", 1}}));
+    EXPECT_EQ(entries(at({"Computer", "data", "cstrike", "maps"})), (Shown{{"Desktop", 0},
+                                                                           {"user", 1},
+                                                                           {"Computer", 1},
+                                                                           {"/", 2},
+                                                                           {"data", 2},
+                                                                           {"cstrike", 3},
+                                                                           {"maps", 4},
+                                                                           {"Maps", 1},
+                                                                           {"Notes", 1}}));
 }
 
 class FolderTreeModelTest : public FolderTreeTest {
@@ -170,8 +182,8 @@ TEST_F(FolderTreeModelTest, RenamesFoldersButNoPlace) {
     EXPECT_TRUE(stdfs::is_directory(sample.path("Desktop/Maps/Europa")));
     EXPECT_EQ(renamed.count(), 1);
 
-    for (const QModelIndex& place : {model.index(0, 0), indexAt({"user"}), indexAt({"Computer"}),
-                                     indexAt({"Computer", "/"})})
+    for (const QModelIndex& place :
+         {model.index(0, 0), indexAt({"user"}), indexAt({"Computer"}), indexAt({"Computer", "/"})})
         EXPECT_FALSE(model.flags(place).testFlag(Qt::ItemIsEditable));
 }
 
