@@ -12,6 +12,8 @@ namespace {
 
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok);
+    // Messages carry paths and names from outside: never read them as markup or links.
+    box.setTextFormat(Qt::PlainText);
     // One button that Enter, Esc and the close button all answer.
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
