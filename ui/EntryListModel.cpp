@@ -5,6 +5,24 @@
 
 namespace rotaplan::ui {
 
+namespace {
+
+// Far more than a row of a list box can show. Laying out a line of megabytes on every paint
+// would freeze the window; the entry itself stays whole.
+constexpr std::size_t kShownBytes = 1024;
+
+std::string_view shownPart(std::string_view entry) {
+    if (entry.size() <= kShownBytes)
+        return entry;
+    std::size_t cut = kShownBytes;
+    // Not inside a UTF-8 sequence, so that the part still reads as UTF-8.
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(entry[cut]) & 0xC0) == 0x80; ++back)
+        --cut;
+    return entry.substr(0, cut);
+}
+
+} // namespace
+
 EntryListModel::EntryListModel(EntryList& list, QObject* parent)
     : QAbstractListModel(parent), list_(list) {
     list_.setObserver(this);
@@ -21,7 +39,7 @@ int EntryListModel::rowCount(const QModelIndex& parent) const {
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    return displayText(list_.entries()[static_cast<std::size_t>(index.row())]);
+    return displayText(shownPart(list_.entries()[static_cast<std::size_t>(index.row())]));
 }
 
 void EntryListModel::settle() {
