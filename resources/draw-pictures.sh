@@ -27,8 +27,8 @@ $convert -size 64x64 xc:none \
     -draw 'polygon 35.3,13.3 38.1,-2.5 49.5,7.7' \
     "$work/motif.png"
 
-$convert "$work/motif.png" -filter Lanczos -resize 32x32 -strip rotaplan32.png
-$convert "$work/motif.png" -filter Lanczos -resize 16x16 -strip rotaplan16.png
+$convert "$work/motif.png" -filter Lanczos -resize 32x32 -strip -depth 8 rotaplan32.png
+$convert "$work/motif.png" -filter Lanczos -resize 16x16 -strip -depth 8 rotaplan16.png
 $convert rotaplan16.png rotaplan32.png rotaplan.ico
 $convert -size 50x48 gradient:'#fdf6d8'-'#c9def2' \
     \( "$work/motif.png" -resize 44x44 \) -gravity center -composite \

@@ -38,6 +38,8 @@ FolderComboBox::FolderComboBox(const FolderTreeModel& folders, QWidget* parent)
     : QComboBox(parent), folders_(folders) {
     setItemDelegate(new IndentingDelegate(this));
     setMaxVisibleItems(8);
+    // The style's own popup would show every entry, ignoring the limit above.
+    setStyleSheet(QStringLiteral("combobox-popup: 0;"));
 }
 
 void FolderComboBox::showFolders(const std::vector<const FolderNode*>& entries,

@@ -9,6 +9,7 @@
 #include "SystemFolders.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,9 @@ TForm2::TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots)
     ShellTreeView1->setGeometry(16, 72, 361, 121);
     ShellTreeView1->setModel(folders_);
     ShellTreeView1->setHeaderHidden(true);
+    // Long names scroll sideways instead of being cut short.
+    ShellTreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ShellTreeView1->header()->setStretchLastSection(false);
     ShellTreeView1->setRootIsDecorated(false);
     ShellTreeView1->setIndentation(19);
     ShellTreeView1->setEditTriggers(QAbstractItemView::SelectedClicked |

@@ -325,6 +325,16 @@ TEST_F(GameFolderDialogTest, TreeAndComboBoxFollowEachOther) {
         // The game folder chosen through the combo box is applied from the path it put in Edit1.
         chooseInTree({QStringLiteral("Computer"), QStringLiteral("data"), QStringLiteral("cstrike"),
                       QStringLiteral("maps")});
+        rotaplan::ui::FolderComboBox& combo = *dialog.ShellComboBox1;
+        ASSERT_EQ(combo.count(), 9);
+        combo.showPopup();
+        const QAbstractItemView& list = *combo.view();
+        int shown = 0;
+        for (int row = 0; row < combo.count(); ++row)
+            shown +=
+                list.viewport()->rect().contains(list.visualRect(combo.model()->index(row, 0)));
+        EXPECT_EQ(shown, 8);
+        combo.hidePopup();
         chooseInComboBox(QStringLiteral("cstrike"));
         EXPECT_EQ(dialog.ShellTreeView1->currentIndex(),
                   folderIndex({QStringLiteral("Computer"), QStringLiteral("data"),
