@@ -38,9 +38,10 @@ bool EntryList::isSelected(int index) const {
     return index == current_;
 }
 
-std::size_t EntryList::sortedPosition(const std::string& key, const std::string& text) const {
+std::size_t EntryList::sortedPosition(const std::string& key, const std::string& text,
+                                      std::size_t begin, std::size_t end) const {
     // After equal entries, so that duplicates stand side by side in the order they came.
-    std::size_t lo = 0, hi = keys_.size();
+    std::size_t lo = begin, hi = end;
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
         if (Collation::less(key, text, keys_[mid], entries_[mid]))
@@ -55,7 +56,7 @@ void EntryList::append(std::string text) {
     if (options_.sorted) {
         ensureRoom(1);
         std::string key = collation_.key(text);
-        std::size_t pos = sortedPosition(key, text);
+        std::size_t pos = sortedPosition(key, text, 0, keys_.size());
         if (observer_)
             observer_->rowsAboutToBeInserted(static_cast<int>(pos), static_cast<int>(pos));
         entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(text));
@@ -155,32 +156,51 @@ void EntryList::mergeSorted(std::vector<std::string> texts) {
         newRowOf.resize(total);
         std::iota(newRowOf.begin(), newRowOf.end(), 0);
     }
-    // Merged from the back: old rows move down to make room until the first new row is placed;
-    // the rows before it stay where they are. A new row goes after the old rows equal to it.
-    std::size_t oldLeft = oldCount, newLeft = batch.size(), to = total;
+    // Merged from the back: each new row, last first, finds its place among the old rows, and
+    // the old rows after that place move down in one block to make room. A new row goes after
+    // the old rows equal to it; the rows before the first new one stay.
+    std::size_t oldLeft = oldCount, newLeft = batch.size();
     int current = current_;
     while (newLeft > 0) {
-        --to;
-        const Row& next = batch[newLeft - 1];
-        const bool oldGoesHere =
-            oldLeft > 0 &&
-            Collation::less(next.key, next.text, keys_[oldLeft - 1], entries_[oldLeft - 1]);
-        const std::size_t from = oldGoesHere ? --oldLeft : oldCount + --newLeft;
-        if (oldGoesHere) {
-            keys_[to] = std::move(keys_[from]);
-            entries_[to] = std::move(entries_[from]);
-            if (options_.multiSelect)
-                selected_[to] = selected_[from];
-            if (current_ == static_cast<int>(from))
-                current = static_cast<int>(to);
-        } else {
-            keys_[to] = std::move(batch[newLeft].key);
-            entries_[to] = std::move(batch[newLeft].text);
-            if (options_.multiSelect)
-                selected_[to] = 0;
+        Row& next = batch[newLeft - 1];
+        // Galloping back from the place of the row before: places come in falling order and
+        // mostly close together, so a few nearby probes find it where a search of the whole
+        // list would miss the cache at every step.
+        std::size_t end = oldLeft, step = 1, lo = 0;
+        while (end > 0) {
+            const std::size_t probe = end > step ? end - step : 0;
+            if (!Collation::less(next.key, next.text, keys_[probe], entries_[probe])) {
+                lo = sortedPosition(next.key, next.text, probe + 1, end);
+                break;
+            }
+            end = probe;
+            step *= 2;
         }
+        const auto first = static_cast<std::ptrdiff_t>(lo);
+        const auto last = static_cast<std::ptrdiff_t>(oldLeft);
+        const auto shift = static_cast<std::ptrdiff_t>(newLeft);
+        std::move_backward(keys_.begin() + first, keys_.begin() + last,
+                           keys_.begin() + last + shift);
+        std::move_backward(entries_.begin() + first, entries_.begin() + last,
+                           entries_.begin() + last + shift);
+        if (options_.multiSelect)
+            std::move_backward(selected_.begin() + first, selected_.begin() + last,
+                               selected_.begin() + last + shift);
+        if (observer_) {
+            for (std::size_t row = lo; row < oldLeft; ++row)
+                newRowOf[row] = static_cast<int>(row + newLeft);
+        }
+        if (current_ >= first && current_ < last)
+            current = current_ + static_cast<int>(shift);
+        oldLeft = lo;
+        --newLeft;
+        const std::size_t to = oldLeft + newLeft;
+        keys_[to] = std::move(next.key);
+        entries_[to] = std::move(next.text);
+        if (options_.multiSelect)
+            selected_[to] = 0;
         if (observer_)
-            newRowOf[from] = static_cast<int>(to);
+            newRowOf[oldCount + newLeft] = static_cast<int>(to);
     }
     current_ = current;
     if (observer_)

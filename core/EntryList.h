@@ -61,7 +61,9 @@ public:
 private:
     void checkIndex(long long index) const;
     void ensureRoom(std::size_t more) const;
-    std::size_t sortedPosition(const std::string& key, const std::string& text) const;
+    // Where the entry goes among the rows [begin, end).
+    std::size_t sortedPosition(const std::string& key, const std::string& text, std::size_t begin,
+                               std::size_t end) const;
     void mergeSorted(std::vector<std::string> texts);
     // Adds `added` rows at the end of an unsorted list through `fill`, telling the view once.
     template <typename Fill> void appendUnsorted(std::size_t added, Fill fill);
