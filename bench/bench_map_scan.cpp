@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -94,23 +95,48 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
-// Due every `every` entries, as a window pumps its messages every so often during a scan.
-class EveryNthPump : public rotaplan::ScanPump {
-public:
-    explicit EveryNthPump(int every) : every_(every) {}
-    bool due() override { return every_ > 0 && ++asked_ % every_ == 0; }
-    void pump() override { benchmark::ClobberMemory(); }
-
-private:
-    int every_;
-    int asked_ = 0;
+// When a pump is due during a scan: never, every so many entries, or (as the window's own pump
+// does) when a slice of time has passed since the last one.
+struct PumpPlan {
+    const char* label;
+    int entries = 0;
+    int milliseconds = 0;
+    const char* target;
 };
 
-void rescan(benchmark::State& state, const Collation& collation, int pumpEvery) {
+const PumpPlan kPumpPlans[] = {
+    {"never", 0, 0, "target <= 1.5x"},
+    {"every 12 ms, as the window", 0, 12, "target <= 1.5x"},
+    {"every 10000", 10'000, 0, "target <= 1.5x"},
+    {"every 1000", 1'000, 0, "finer than the window's pump: no target"},
+    {"every 100", 100, 0, "each pump merges into the whole list: no target"},
+};
+
+class PlannedPump : public rotaplan::ScanPump {
+public:
+    explicit PlannedPump(const PumpPlan& plan) : plan_(plan) {}
+    bool due() override {
+        if (plan_.entries > 0)
+            return ++asked_ % plan_.entries == 0;
+        return plan_.milliseconds > 0 && std::chrono::steady_clock::now() - last_ >=
+                                             std::chrono::milliseconds(plan_.milliseconds);
+    }
+    void pump() override {
+        benchmark::ClobberMemory();
+        last_ = std::chrono::steady_clock::now();
+    }
+
+private:
+    const PumpPlan& plan_;
+    int asked_ = 0;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+void rescan(benchmark::State& state, const Collation& collation, const PumpPlan* plan) {
     EntryList maps(rotaplan::ListStyle{true, true}, collation);
     rotaplan::MapCatalog catalog(maps);
     for (auto _ : state) {
-        EveryNthPump pump(pumpEvery);
+        PlannedPump pump(*plan);
         catalog.setPump(&pump);
         catalog.rescan(fixture->scanFolder, "*.bsp");
         benchmark::DoNotOptimize(maps.count());
@@ -205,15 +231,14 @@ int main(int argc, char** argv) {
     std::vector<Order> orders = {{"C", Collation()}};
     if (made.localeReady)
         orders.push_back({"en_US", Collation::forLocale(kLocale)});
-    const int pumps[] = {0, 10'000, 1'000, 100};
+    auto rescanName = [](const Order& order, const PumpPlan& plan) {
+        return std::string("Rescan/") + order.name + "/pump " + plan.label;
+    };
     std::vector<benchmark::internal::Benchmark*> registered;
     for (const Order& order : orders) {
-        for (int every : pumps) {
-            std::string name = std::string("Rescan/") + order.name +
-                               "/pump_every:" + (every > 0 ? std::to_string(every) : "never");
-            registered.push_back(
-                benchmark::RegisterBenchmark(name.c_str(), rescan, order.collation, every));
-        }
+        for (const PumpPlan& plan : kPumpPlans)
+            registered.push_back(benchmark::RegisterBenchmark(rescanName(order, plan).c_str(),
+                                                              rescan, order.collation, &plan));
         registered.push_back(benchmark::RegisterBenchmark(
             (std::string("ReaddirSort/") + order.name).c_str(), readdirAndSort, order.collation));
     }
@@ -234,20 +259,15 @@ int main(int argc, char** argv) {
     using rotaplan::bench::Clock;
     for (const Order& order : orders) {
         const std::string anchor = std::string("ReaddirSort/") + order.name;
-        for (int every : pumps) {
-            std::string pump = every > 0 ? std::to_string(every) : "never";
-            std::string measured = std::string("Rescan/") + order.name + "/pump_every:" + pump;
+        for (const PumpPlan& plan : kPumpPlans) {
             std::string what =
-                std::string("Rescan ") + order.name + ", pump every " + pump + " / readdir + sort";
-            reporter.printRatio(what.c_str(), measured, anchor,
-                                every >= 1'000 || every == 0
-                                    ? "target <= 1.5x"
-                                    : "no target: each pump merges into the whole list",
+                std::string("Rescan ") + order.name + ", pump " + plan.label + " / readdir + sort";
+            reporter.printRatio(what.c_str(), rescanName(order, plan), anchor, plan.target,
                                 Clock::Cpu);
         }
         std::string what = std::string("Rescan ") + order.name + ", no pump / readdir + byte sort";
-        reporter.printRatio(what.c_str(), std::string("Rescan/") + order.name + "/pump_every:never",
-                            "ReaddirByteSort", "for reference", Clock::Cpu);
+        reporter.printRatio(what.c_str(), rescanName(order, kPumpPlans[0]), "ReaddirByteSort",
+                            "for reference", Clock::Cpu);
     }
     reporter.printRatio("Sort by strcoll per pair / by keys once per name",
                         "Comparator/strcoll_per_pair", "Comparator/keys_once",
