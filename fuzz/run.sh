@@ -12,6 +12,8 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$build" -j "$jobs" --target fuzzers
 
 export ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The cycle file target also saves through real files: in memory they cost no disk flushes.
+if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 for source in fuzz/fuzz_*.cpp; do
   target=$(basename "$source" .cpp)
   corpus="$build/corpus/$target"
