@@ -227,6 +227,21 @@ TEST_F(GameFolderDialogTest, NoValidPathKeepsTheTypedTextAndCancelThenChangesNot
     EXPECT_TRUE(nothingApplied());
 }
 
+TEST_F(GameFolderDialogTest, PlatformFailureIsShownAndKeepsTheDialogOpenWithItsText) {
+    workspace.settingsPath = sample.path("missing/settings.ini");
+    const bool leftOpen = openAndAct([this](TForm2& dialog) {
+        typeIntoEdit1(sample.gameFolder);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        EXPECT_EQ(dialog.Edit1->text(), text(sample.gameFolder));
+    });
+    EXPECT_TRUE(leftOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::get<0>(boxes[0]), QStringLiteral("Rotaplan v 1.0"));
+    EXPECT_TRUE(std::get<1>(boxes[0]).startsWith(QStringLiteral("Unable to write to ")));
+    EXPECT_TRUE(gamePath.empty());
+    EXPECT_EQ(cycle.count(), 0);
+}
+
 // With the game folder typed in, a key pressed where the focus is: Enter runs "Ок" only on
 // Button1; Esc cancels from any control.
 TEST_F(GameFolderDialogTest, EnterRunsOkOnlyOnItAndEscCancelsFromAnyControl) {
