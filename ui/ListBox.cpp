@@ -4,24 +4,17 @@
 #include "EntryListModel.h"
 
 #include <QMouseEvent>
-#include <QStyledItemDelegate>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionFocusRect>
 
-#include <utility>
+#include <algorithm>
 
 namespace rotaplan::ui {
 
 namespace {
 
-constexpr int kRowHeight = 13;
-
-class RowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
-    }
-};
+constexpr int kTextMargin = 2;
 
 // Runs the work with the flag set, so that the changes it makes are not taken back.
 template <typename Work> void whileSyncing(bool& syncing, Work work) {
@@ -35,18 +28,22 @@ template <typename Work> void whileSyncing(bool& syncing, Work work) {
 } // namespace
 
 ListBox::ListBox(EntryList& list, QAbstractItemView::SelectionMode mode, QWidget* parent)
-    : QListView(parent), list_(list), model_(new EntryListModel(list, this)),
+    : QAbstractItemView(parent), list_(list), model_(new EntryListModel(list, this)),
       multi_(mode == QAbstractItemView::ExtendedSelection) {
     setModel(model_);
-    setItemDelegate(new RowDelegate(this));
-    // Without uniform rows a view asks every row for its size: seconds for a million entries.
-    setUniformItemSizes(true);
     setSelectionMode(mode);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideNone);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(1);
+
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &ListBox::rowsChanged);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &ListBox::rowsChanged);
+    connect(model_, &QAbstractItemModel::rowsMoved, this, &ListBox::rowsChanged);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &ListBox::rowsChanged);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ListBox::rowsChanged);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ListBox::takeViewSelection);
@@ -56,12 +53,187 @@ ListBox::ListBox(EntryList& list, QAbstractItemView::SelectionMode mode, QWidget
         connect(model_, &EntryListModel::rowsSettled, this, &ListBox::showSettledCurrent);
 }
 
-int ListBox::entryAt(const QPoint& point) {
+int ListBox::topRow() const {
+    return verticalScrollBar()->value();
+}
+
+int ListBox::fullyVisibleRows() const {
+    return std::max(1, viewport()->height() / kRowHeight);
+}
+
+int ListBox::rowAtY(int y) const {
+    const int contentY = y + verticalOffset();
+    // Rounds down for heights above the first row too.
+    return contentY >= 0 ? contentY / kRowHeight : (contentY - kRowHeight + 1) / kRowHeight;
+}
+
+int ListBox::verticalOffset() const {
+    return topRow() * kRowHeight;
+}
+
+int ListBox::entryAt(const QPoint& point) const {
     if (!viewport()->rect().contains(point))
         return -1;
-    // The rows as they are now, also when the list changed earlier in the same handler.
-    executeDelayedItemsLayout();
     return indexAt(point).row();
+}
+
+QModelIndex ListBox::indexAt(const QPoint& point) const {
+    const int row = rowAtY(point.y());
+    if (point.x() < 0 || point.x() >= viewport()->width() || row < 0)
+        return {};
+    return model_->index(row);
+}
+
+QRect ListBox::visualRect(const QModelIndex& index) const {
+    if (!index.isValid())
+        return {};
+    return {0, (index.row() - topRow()) * kRowHeight, viewport()->width(), kRowHeight};
+}
+
+void ListBox::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    const int rows = fullyVisibleRows();
+    int top = topRow();
+    switch (hint) {
+    case EnsureVisible:
+        if (row < top)
+            top = row;
+        else if (row >= top + rows)
+            top = row - rows + 1;
+        break;
+    case PositionAtTop:
+        top = row;
+        break;
+    case PositionAtBottom:
+        top = row - rows + 1;
+        break;
+    case PositionAtCenter:
+        top = row - rows / 2;
+        break;
+    }
+    verticalScrollBar()->setValue(top);
+}
+
+QModelIndex ListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers) {
+    const int count = model_->rowCount();
+    if (count == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return model_->index(0);
+    const int page = std::max(1, fullyVisibleRows() - 1);
+    int row = current.row();
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= page;
+        break;
+    case MovePageDown:
+        row += page;
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = count - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return model_->index(std::clamp(row, 0, count - 1));
+}
+
+void ListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const int last = model_->rowCount() - 1;
+    const QRect rows = rect.normalized();
+    const int first = std::max(0, rowAtY(rows.top()));
+    const int end = std::min(last, rowAtY(rows.bottom()));
+    if (first > end) {
+        selectionModel()->select(QItemSelection(), command);
+        return;
+    }
+    selectionModel()->select(QItemSelection(model_->index(first), model_->index(end)), command);
+}
+
+QRegion ListBox::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    const int top = topRow();
+    const int bottom = top + fullyVisibleRows();
+    for (const QItemSelectionRange& range : selection) {
+        const int first = std::max(range.top(), top);
+        const int last = std::min(range.bottom(), bottom);
+        if (first <= last)
+            region += QRect(0, (first - top) * kRowHeight, viewport()->width(),
+                            (last - first + 1) * kRowHeight);
+    }
+    return region;
+}
+
+// A press or release on no entry, such as the second half of a double-click that removed the
+// last entry, leaves the current entry of a single-selection list as it is.
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const {
+    if (!multi_ && !index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    return QAbstractItemView::selectionCommand(index, event);
+}
+
+void ListBox::updateGeometries() {
+    const int rows = fullyVisibleRows();
+    verticalScrollBar()->setPageStep(rows);
+    verticalScrollBar()->setRange(0, std::max(0, model_->rowCount() - rows));
+    QAbstractItemView::updateGeometries();
+}
+
+void ListBox::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void ListBox::rowsChanged() {
+    updateGeometries();
+    viewport()->update();
+}
+
+void ListBox::reset() {
+    QAbstractItemView::reset();
+    verticalScrollBar()->setValue(0);
+}
+
+void ListBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const int count = model_->rowCount();
+    const int first = std::max(0, rowAtY(event->rect().top()));
+    const int last = std::min(count - 1, rowAtY(event->rect().bottom()));
+    const QModelIndex current = currentIndex();
+    const QPalette& colours = palette();
+    const QFontMetrics metrics = fontMetrics();
+    const int baseline = (kRowHeight - metrics.height()) / 2 + metrics.ascent();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model_->index(row);
+        const QRect rect = visualRect(index);
+        const bool selected = selectionModel()->isSelected(index);
+        if (selected)
+            painter.fillRect(rect, colours.highlight());
+        painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter.drawText(rect.left() + kTextMargin, rect.top() + baseline, index.data().toString());
+        if (index == current && hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = rect;
+            focus.backgroundColor = colours.color(selected ? QPalette::Highlight : QPalette::Base);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
+    }
 }
 
 void ListBox::takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected) {
@@ -71,9 +243,9 @@ void ListBox::takeViewSelection(const QItemSelection& selected, const QItemSelec
         if (!multi_) {
             // One selected row at most: the list's current entry.
             if (!selected.isEmpty())
-                list_.setSelected(selected.indexes().constFirst().row(), true);
+                list_.setSelected(selected.constFirst().top(), true);
             else if (!deselected.isEmpty())
-                list_.setSelected(deselected.indexes().constFirst().row(), false);
+                list_.setSelected(deselected.constFirst().top(), false);
             return;
         }
         for (const QItemSelectionRange& range : deselected) {
@@ -127,22 +299,13 @@ void ListBox::showSettledCurrent() {
     });
 }
 
-// A press or release on no entry, such as the second half of a double-click that removed the
-// last entry, leaves the current entry of a single-selection list as it is.
-QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
-                                                              const QEvent* event) const {
-    if (!multi_ && !index.isValid())
-        return QItemSelectionModel::NoUpdate;
-    return QListView::selectionCommand(index, event);
-}
-
 void ListBox::mousePressEvent(QMouseEvent* event) {
-    QListView::mousePressEvent(event);
+    QAbstractItemView::mousePressEvent(event);
     Q_EMIT mouseDown(event->position().toPoint());
 }
 
 void ListBox::mouseReleaseEvent(QMouseEvent* event) {
-    QListView::mouseReleaseEvent(event);
+    QAbstractItemView::mouseReleaseEvent(event);
     Q_EMIT mouseUp(event->position().toPoint());
 }
 
@@ -152,7 +315,7 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
                       event->globalPosition(), event->button(), event->buttons(),
                       event->modifiers(), event->pointingDevice());
-    QListView::mousePressEvent(&press);
+    QAbstractItemView::mousePressEvent(&press);
     Q_EMIT dblClick();
     Q_EMIT mouseDown(event->position().toPoint());
 }

@@ -17,6 +17,7 @@ public:
 
 private:
     QElapsedTimer sincePump_;
+    int entriesSincePump_ = 0;
 };
 
 } // namespace rotaplan::ui

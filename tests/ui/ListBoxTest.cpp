@@ -56,7 +56,6 @@ TEST_F(ListBoxTest, RowsAre13PixelsInASunkenFrame) {
     EntryList& list = cycle;
     list.appendBatch(names(40));
     ListBox& view = show(list, QAbstractItemView::SingleSelection);
-    EXPECT_TRUE(view.uniformItemSizes());
     EXPECT_EQ(view.visualRect(view.model()->index(0, 0)).height(), 13);
     EXPECT_EQ(rowCentre(view, 1).y() - rowCentre(view, 0).y(), 13);
     EXPECT_EQ(view.frameShadow(), QFrame::Sunken);
