@@ -1,6 +1,7 @@
-#include "DialogFrame.h"
+#include "DialogLayout.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QWidget>
 
@@ -20,6 +21,13 @@ void placeFirstShowing(QWidget& window, QWidget* mainWindow, bool onScreen) {
     }
     window.move(area.topLeft() +
                 QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2));
+}
+
+QLabel* fittedLabel(const QString& text, int left, int top, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
 }
 
 } // namespace rotaplan::ui

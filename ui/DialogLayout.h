@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+class QLabel;
+class QString;
 class QWidget;
 
 namespace rotaplan::ui {
@@ -15,5 +17,8 @@ inline constexpr Qt::WindowFlags kFixedDialogFrame =
 // Places a window that was never shown centred over the main window, or on the main window's
 // screen when `onScreen`. Later showings keep the place where it was last closed.
 void placeFirstShowing(QWidget& window, QWidget* mainWindow, bool onScreen);
+
+// A label as wide and as high as its text, with its top-left corner at the point.
+QLabel* fittedLabel(const QString& text, int left, int top, QWidget* parent);
 
 } // namespace rotaplan::ui

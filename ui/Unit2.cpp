@@ -1,7 +1,7 @@
 #include "Unit2.h"
 
 #include "ByteText.h"
-#include "DialogFrame.h"
+#include "DialogLayout.h"
 #include "FolderComboBox.h"
 #include "FolderCommands.h"
 #include "FolderTreeModel.h"
@@ -11,24 +11,17 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
 
+using rotaplan::ui::fittedLabel;
 using rotaplan::ui::FolderNode;
 
 QPointer<TForm2> Form2;
 
 namespace {
-
-QLabel* label(const QString& text, int left, int top, QWidget* parent) {
-    auto* created = new QLabel(text, parent);
-    created->move(left, top);
-    created->adjustSize();
-    return created;
-}
 
 QPushButton* button(const QString& text, int left, int top, QWidget* parent) {
     auto* created = new QPushButton(text, parent);
@@ -49,8 +42,8 @@ TForm2::TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots)
     Bevel1 = new QFrame(this);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Bevel1->setGeometry(8, 8, 377, 241);
-    Label1 =
-        label(QStringLiteral("Пожалуйста укажите путь к вашей папке 'cstrike':"), 16, 16, this);
+    Label1 = fittedLabel(QStringLiteral("Пожалуйста укажите путь к вашей папке 'cstrike':"), 16, 16,
+                         this);
 
     ShellComboBox1 = new rotaplan::ui::FolderComboBox(*folders_, this);
     ShellComboBox1->setGeometry(16, 40, 361, 22);
@@ -68,7 +61,7 @@ TForm2::TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots)
                                     QAbstractItemView::EditKeyPressed);
     ShellTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    Label2 = label(QStringLiteral("Выбранный путь:"), 16, 200, this);
+    Label2 = fittedLabel(QStringLiteral("Выбранный путь:"), 16, 200, this);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(16, 216, 361, 21);
     Button1 = button(QStringLiteral("Ок"), 120, 260, this);

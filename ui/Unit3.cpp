@@ -1,6 +1,6 @@
 #include "Unit3.h"
 
-#include "DialogFrame.h"
+#include "DialogLayout.h"
 #include "Fonts.h"
 #include "ProgramPictures.h"
 
@@ -11,16 +11,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+using rotaplan::ui::fittedLabel;
+
 QPointer<TAboutBox> AboutBox;
 
 namespace {
-
-QLabel* label(const QString& text, int left, int top, QWidget* parent) {
-    auto* created = new QLabel(text, parent);
-    created->move(left, top);
-    created->adjustSize();
-    return created;
-}
 
 void setTextColour(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();
@@ -56,15 +51,15 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     ProgramIcon->setScaledContents(true);
     ProgramIcon->setPixmap(rotaplan::ui::aboutPicture());
 
-    ProductName = label(QStringLiteral("Rotaplan  v 1.0Rus"), 104, 8, Panel1);
-    Label1 = label(QStringLiteral("Создатель:"), 120, 24, Panel1);
-    Label2 = label(QStringLiteral("Rotaplan contributors"), 64, 48, Panel1);
-    Label4 = label(page, 64, 64, Panel1);
+    ProductName = fittedLabel(QStringLiteral("Rotaplan  v 1.0Rus"), 104, 8, Panel1);
+    Label1 = fittedLabel(QStringLiteral("Создатель:"), 120, 24, Panel1);
+    Label2 = fittedLabel(QStringLiteral("Rotaplan contributors"), 64, 48, Panel1);
+    Label4 = fittedLabel(page, 64, 64, Panel1);
     setTextColour(*Label4, Qt::blue);
     Label4->setCursor(Qt::PointingHandCursor);
     Label4->installEventFilter(this);
-    Label3 =
-        label(QStringLiteral("Перевёл: contributors для ") + QUrl(page).host(), 48, 112, Panel1);
+    Label3 = fittedLabel(QStringLiteral("Перевёл: contributors для ") + QUrl(page).host(), 48, 112,
+                         Panel1);
     setTextColour(*Label3, Qt::red);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
