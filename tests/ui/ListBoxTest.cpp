@@ -53,91 +53,85 @@ protected:
 };
 
 TEST_F(ListBoxTest, RowsAre13PixelsInASunkenFrame) {
-    EntryList& list = cycle;
-    list.appendBatch(names(40));
-    ListBox& view = show(list, QAbstractItemView::SingleSelection);
+    cycle.appendBatch(names(40));
+    ListBox& view = show(cycle, QAbstractItemView::SingleSelection);
     EXPECT_EQ(view.visualRect(view.model()->index(0, 0)).height(), 13);
     EXPECT_EQ(rowCentre(view, 1).y() - rowCentre(view, 0).y(), 13);
     EXPECT_EQ(view.frameShadow(), QFrame::Sunken);
     EXPECT_TRUE(view.verticalScrollBar()->isVisible());
     EXPECT_EQ(view.size(), QSize(185, 321));
-    list.clear();
+    cycle.clear();
     QTest::qWait(10);
     EXPECT_FALSE(view.verticalScrollBar()->isVisible());
 }
 
 TEST_F(ListBoxTest, AMultiSelectionListTakesClicksShiftClicksAndCtrlClicks) {
-    EntryList& list = maps;
-    list.appendBatch(names(10));
-    ListBox& view = show(list, QAbstractItemView::ExtendedSelection);
+    maps.appendBatch(names(10));
+    ListBox& view = show(maps, QAbstractItemView::ExtendedSelection);
 
     clickRow(view, 2);
-    EXPECT_EQ(coreSelection(list), (QList<int>{2}));
+    EXPECT_EQ(coreSelection(maps), (QList<int>{2}));
     clickRow(view, 5, Qt::ShiftModifier);
-    EXPECT_EQ(coreSelection(list), (QList<int>{2, 3, 4, 5}));
+    EXPECT_EQ(coreSelection(maps), (QList<int>{2, 3, 4, 5}));
     clickRow(view, 3, Qt::ControlModifier);
-    EXPECT_EQ(coreSelection(list), (QList<int>{2, 4, 5}));
+    EXPECT_EQ(coreSelection(maps), (QList<int>{2, 4, 5}));
     clickRow(view, 8, Qt::ControlModifier);
-    EXPECT_EQ(coreSelection(list), (QList<int>{2, 4, 5, 8}));
+    EXPECT_EQ(coreSelection(maps), (QList<int>{2, 4, 5, 8}));
     clickRow(view, 7);
-    EXPECT_EQ(coreSelection(list), (QList<int>{7}));
-    EXPECT_EQ(selectedRows(view), coreSelection(list));
+    EXPECT_EQ(coreSelection(maps), (QList<int>{7}));
+    EXPECT_EQ(selectedRows(view), coreSelection(maps));
 }
 
 TEST_F(ListBoxTest, AMultiSelectionListShowsTheSelectionTheListMakes) {
-    EntryList& list = maps;
-    ListBox& view = show(list, QAbstractItemView::ExtendedSelection);
-    list.appendBatch(names(10));
+    ListBox& view = show(maps, QAbstractItemView::ExtendedSelection);
+    maps.appendBatch(names(10));
     clickRow(view, 4);
     // A rescan: emptied, filled, first entry selected.
-    list.clear();
+    maps.clear();
     EXPECT_TRUE(selectedRows(view).isEmpty());
-    list.appendBatch({"c", "a", "b"});
-    list.setCurrent(0);
+    maps.appendBatch({"c", "a", "b"});
+    maps.setCurrent(0);
     EXPECT_EQ(selectedRows(view), (QList<int>{0}));
-    EXPECT_EQ(coreSelection(list), (QList<int>{0}));
+    EXPECT_EQ(coreSelection(maps), (QList<int>{0}));
     // Names merged in later keep the selection on its entry.
-    list.appendBatch({"0", "1"});
+    maps.appendBatch({"0", "1"});
     EXPECT_EQ(selectedRows(view), (QList<int>{2}));
-    EXPECT_EQ(coreSelection(list), (QList<int>{2}));
+    EXPECT_EQ(coreSelection(maps), (QList<int>{2}));
 }
 
 TEST_F(ListBoxTest, ASingleSelectionListShowsTheCurrentEntryBothWays) {
-    EntryList& list = cycle;
-    list.appendBatch(names(6));
-    ListBox& view = show(list, QAbstractItemView::SingleSelection);
+    cycle.appendBatch(names(6));
+    ListBox& view = show(cycle, QAbstractItemView::SingleSelection);
 
     clickRow(view, 2);
-    EXPECT_EQ(list.currentIndex(), 2);
-    list.setCurrent(4);
+    EXPECT_EQ(cycle.currentIndex(), 2);
+    cycle.setCurrent(4);
     EXPECT_EQ(selectedRows(view), (QList<int>{4}));
     // The current entry follows its row when rows come and go before it.
-    list.insert(0, "new");
-    EXPECT_EQ(list.currentIndex(), 5);
+    cycle.insert(0, "new");
+    EXPECT_EQ(cycle.currentIndex(), 5);
     EXPECT_EQ(selectedRows(view), (QList<int>{5}));
-    list.move(5, 1);
+    cycle.move(5, 1);
     EXPECT_EQ(selectedRows(view), (QList<int>{1}));
     // Removing it leaves none current: the view's neighbour does not become current.
-    list.remove(1);
-    EXPECT_EQ(list.currentIndex(), -1);
+    cycle.remove(1);
+    EXPECT_EQ(cycle.currentIndex(), -1);
     EXPECT_TRUE(selectedRows(view).isEmpty());
     QTest::keyClick(&view, Qt::Key_Down);
-    EXPECT_EQ(list.currentIndex(), selectedRows(view).value(0, -1));
+    EXPECT_EQ(cycle.currentIndex(), selectedRows(view).value(0, -1));
 }
 
 TEST_F(ListBoxTest, TheCurrentEntryIsScrolledIntoView) {
-    EntryList& list = cycle;
-    list.appendBatch(names(500));
-    ListBox& view = show(list, QAbstractItemView::SingleSelection);
-    list.setCurrent(400);
+    cycle.appendBatch(names(500));
+    ListBox& view = show(cycle, QAbstractItemView::SingleSelection);
+    cycle.setCurrent(400);
     EXPECT_TRUE(view.viewport()->rect().contains(rowCentre(view, 400)));
 }
 
 TEST_F(ListBoxTest, TheEntryAtAPointIsNoneOutsideTheViewportOrBelowTheLastRow) {
-    EntryList& list = cycle;
-    list.appendBatch(names(100));
-    ListBox& view = show(list, QAbstractItemView::SingleSelection);
-    list.setCurrent(50);
+    cycle.appendBatch(names(100));
+    ListBox& view = show(cycle, QAbstractItemView::SingleSelection);
+    cycle.setCurrent(50);
     const int top = view.indexAt({5, 1}).row();
     ASSERT_GT(top, 0);
     const QRect viewport = view.viewport()->rect();
@@ -148,10 +142,90 @@ TEST_F(ListBoxTest, TheEntryAtAPointIsNoneOutsideTheViewportOrBelowTheLastRow) {
     EXPECT_EQ(view.entryAt({viewport.width() + 2, 5}), -1);
     EXPECT_EQ(view.entryAt({5, viewport.height() + 2}), -1);
 
-    list.clear();
-    list.appendBatch({"a", "b"});
+    cycle.clear();
+    cycle.appendBatch({"a", "b"});
     EXPECT_EQ(view.entryAt({5, 20}), 1);
     EXPECT_EQ(view.entryAt({5, 40}), -1);
+}
+
+TEST_F(ListBoxTest, KeysMoveTheCurrentEntryByRowsAndPages) {
+    cycle.appendBatch(names(100));
+    ListBox& view = show(cycle, QAbstractItemView::SingleSelection);
+    const int page = view.viewport()->height() / ListBox::kRowHeight - 1;
+    clickRow(view, 0);
+    const std::pair<Qt::Key, int> steps[] = {
+        {Qt::Key_Down, 1}, {Qt::Key_PageDown, 1 + page}, {Qt::Key_Up, page},
+        {Qt::Key_End, 99}, {Qt::Key_PageUp, 99 - page},  {Qt::Key_Home, 0}};
+    for (auto [key, row] : steps) {
+        QTest::keyClick(&view, key);
+        EXPECT_EQ(cycle.currentIndex(), row) << "key " << key;
+        EXPECT_EQ(selectedRows(view), QList<int>{row});
+        EXPECT_TRUE(view.viewport()->rect().contains(rowCentre(view, row)));
+    }
+}
+
+TEST_F(ListBoxTest, ShiftAndArrowsExtendAMultiSelection) {
+    maps.appendBatch(names(10));
+    ListBox& view = show(maps, QAbstractItemView::ExtendedSelection);
+    clickRow(view, 2);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(coreSelection(maps), (QList<int>{2, 3, 4}));
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(coreSelection(maps), (QList<int>{5}));
+}
+
+TEST_F(ListBoxTest, ScrollsARowAtATime) {
+    cycle.appendBatch(names(100));
+    ListBox& view = show(cycle, QAbstractItemView::SingleSelection);
+    const int visible = view.viewport()->height() / ListBox::kRowHeight;
+    QScrollBar* bar = view.verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 100 - visible);
+    EXPECT_EQ(bar->pageStep(), visible);
+    bar->setValue(10);
+    EXPECT_EQ(view.entryAt({5, 1}), 10);
+    EXPECT_EQ(view.entryAt({5, visible * ListBox::kRowHeight - 1}), 10 + visible - 1);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(view.entryAt({5, visible * ListBox::kRowHeight - 1}), 99);
+}
+
+TEST_F(ListBoxTest, DrawsEachRowsTextAndTheSelectedRowHighlighted) {
+    cycle.appendBatch({"dust_valley", "harbor_run", ""});
+    ListBox& view = show(cycle, QAbstractItemView::SingleSelection);
+    cycle.setCurrent(1);
+    const QImage shot = view.viewport()->grab().toImage();
+    const QColor highlight = view.palette().color(QPalette::Highlight);
+    const QColor base = view.palette().color(QPalette::Base);
+    const int right = shot.width() - 3;
+    EXPECT_EQ(shot.pixelColor(right, 13 + 6), highlight);
+    EXPECT_EQ(shot.pixelColor(right, 6), base);
+    auto inked = [&](int row) {
+        for (int y = row * 13; y < row * 13 + 13; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                if (shot.pixelColor(x, y).lightness() < 100)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inked(0));
+    EXPECT_FALSE(inked(2)); // an empty entry
+}
+
+// Laying out a million rows costs nothing: the view follows them at once.
+TEST_F(ListBoxTest, AMillionEntriesScrollToTheLast) {
+    std::vector<std::string> many(1'000'000, "de_dust2");
+    many.back() = "last";
+    cycle.appendBatch(std::move(many));
+    ListBox& view = show(cycle, QAbstractItemView::SingleSelection);
+    const int visible = view.viewport()->height() / ListBox::kRowHeight;
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 1'000'000 - visible);
+    clickRow(view, 0);
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(cycle.currentIndex(), 999'999);
+    EXPECT_EQ(view.entryAt({5, visible * ListBox::kRowHeight - 1}), 999'999);
+    EXPECT_EQ(view.indexAt({5, visible * ListBox::kRowHeight - 1}).data().toString(),
+              QStringLiteral("last"));
 }
 
 } // namespace
