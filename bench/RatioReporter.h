@@ -41,7 +41,7 @@ public:
             return;
         const double ratio =
             clock == Clock::Cpu ? m->second.cpu / a->second.cpu : m->second.real / a->second.real;
-        std::printf("%-58s %6.2fx %-5s (%s)\n", what, ratio, clock == Clock::Cpu ? "cpu" : "wall",
+        std::printf("%-66s %6.2fx %-5s (%s)\n", what, ratio, clock == Clock::Cpu ? "cpu" : "wall",
                     target);
     }
 
