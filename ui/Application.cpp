@@ -3,6 +3,7 @@
 #include "ByteText.h"
 #include "Fonts.h"
 #include "MessageBoxes.h"
+#include "ProgramPictures.h"
 
 #include <exception>
 
@@ -23,6 +24,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QStringLiteral("rotaplan"));
     loadProgramFonts();
     setFont(windowFont());
+    setWindowIcon(programIcon());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
