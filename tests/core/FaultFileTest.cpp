@@ -195,6 +195,7 @@ TEST(FaultFile, AnUnreadableCycleFileLeavesTheListAsItWas) {
                std::to_string(cycle.currentIndex());
     });
     EXPECT_EQ(result, "Cannot open file \"" + path + "\". Permission denied | ab1");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     EXPECT_EQ(readBytes(path), "de_dust2\r\n");
 }
 

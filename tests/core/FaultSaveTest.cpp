@@ -267,6 +267,7 @@ TEST_P(SaveInPlace, AFailureGivesTheOldFileBackWhole) {
     const std::string game = dir.file("cstrike");
     const std::string path = game + "/mapcycle.txt";
     stdfs::create_directory(game);
+    writeBytes(path, kOldText);
     // No file can be made beside mapcycle.txt, but the file itself can be written, by root
     // (who runs the save as another user) and by anyone else alike.
     ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
