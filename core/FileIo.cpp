@@ -230,7 +230,7 @@ void replaceFile(const std::string& path, const ContentPieces& content, FileWrit
     const std::string folderPath =
         target.parent_path().empty() ? std::string(".") : target.parent_path().string();
 
-    // Opened for reading and writing like the Part's unshared open, so that a read-only file
+    // Opened for reading and writing like the unshared open on Windows, so that a read-only file
     // is refused as it would be there; O_NONBLOCK keeps a FIFO from hanging the open.
     FileDescriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
     struct stat old {};

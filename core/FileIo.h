@@ -29,7 +29,7 @@ public:
 // file's permission bits are kept. When no file can be made beside it but the file itself is
 // writable, it is rewritten in place, its room reserved first.
 // A file that cannot be opened for reading and writing (read-only, a folder, locked by another
-// Rotaplan) is refused, as the Part's unshared open refuses it.
+// Rotaplan) is refused, as an unshared open for writing on Windows refuses it.
 // Throws PlatformError: the create error when the file cannot be replaced (untouched), or
 // "Stream write error" when writing failed (untouched as well: in place, the old bytes go back).
 void replaceFile(const std::string& path, std::string_view content,
