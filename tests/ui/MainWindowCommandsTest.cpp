@@ -2,6 +2,7 @@
 #include "ModalWatcher.h"
 #include "SpinButton.h"
 #include "Unit2.h"
+#include "Unit3.h"
 
 #include <QAction>
 #include <QMenu>
@@ -254,6 +255,20 @@ TEST_F(MainWindowCommandsTest, ChangePathOpensTheGameFolderDialogModally) {
     f().Changepath1->trigger();
     EXPECT_EQ(opened, QStringLiteral("TForm2"));
     EXPECT_EQ(cycleRows(), kSampleCycle);
+}
+
+TEST_F(MainWindowCommandsTest, AboutOpensTheAboutBoxModally) {
+    QString opened;
+    ModalWatcher watcher([&](QWidget* modal) {
+        opened = QString::fromLatin1(modal->metaObject()->className());
+        if (auto* box = qobject_cast<TAboutBox*>(modal))
+            QTest::mouseClick(box->OKButton, Qt::LeftButton);
+    });
+    QMenuBar* bar = f().menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(f().About1).center());
+    EXPECT_EQ(opened, QStringLiteral("TAboutBox"));
+    EXPECT_EQ(cycleRows(), kSampleCycle);
+    EXPECT_TRUE(f().isVisible());
 }
 
 } // namespace
