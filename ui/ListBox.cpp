@@ -33,7 +33,6 @@ ListBox::ListBox(EntryList& list, QAbstractItemView::SelectionMode mode, QWidget
     setModel(model_);
     setSelectionMode(mode);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setTextElideMode(Qt::ElideNone);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
