@@ -153,23 +153,36 @@ void BM_AddAllCoreAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_AddAllCoreAlone)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-void BM_AddAllWindow(benchmark::State& state) {
+// Add all through the window's handler: with `repaint`, until the list box shows the entries.
+void addAllInWindow(benchmark::State& state, bool repaint) {
     TForm1 window(fixture().settingsPath);
     window.FormCreate();
     QCoreApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
-        window.Button9->click();
+        window.Button9Click();
         QCoreApplication::processEvents();
         state.ResumeTiming();
         window.Button5Click();
-        // Laid out and painted.
+        if (!repaint)
+            state.PauseTiming();
         QCoreApplication::processEvents();
+        if (!repaint)
+            state.ResumeTiming();
     }
     if (window.ListBox2->model()->rowCount() != kMaps)
         state.SkipWithError("Add all did not add the maps");
 }
+
+void BM_AddAllWindow(benchmark::State& state) {
+    addAllInWindow(state, true);
+}
 BENCHMARK(BM_AddAllWindow)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_AddAllWindowBeforeRepaint(benchmark::State& state) {
+    addAllInWindow(state, false);
+}
+BENCHMARK(BM_AddAllWindowBeforeRepaint)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 std::string peakMemory() {
     std::ifstream status("/proc/self/status");
@@ -197,6 +210,10 @@ int main(int argc, char** argv) {
                         "BM_StartupCoreAlone/iterations:1", "target <= 1.5x");
     reporter.printRatio("Add all 100,000, window / core alone", "BM_AddAllWindow",
                         "BM_AddAllCoreAlone", "target <= 2x");
+    // The repaint costs the same for one entry as for a million: the rows shown and the scroll bar.
+    reporter.printRatio("Add all 100,000 before the repaint, window / core alone",
+                        "BM_AddAllWindowBeforeRepaint", "BM_AddAllCoreAlone",
+                        "no target: the rest is one repaint");
     std::printf("%-58s %8.1f ms (target <= 30 ms)\n",
                 "Longest stretch without event processing in the scan", longestScanGapMs);
     std::printf("%-58s %s\n", "Peak memory of the process (VmHWM)", peakMemory().c_str());

@@ -34,6 +34,8 @@ ListBox::ListBox(EntryList& list, QAbstractItemView::SelectionMode mode, QWidget
     setSelectionMode(mode);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    // Opaque, so that a change of the list repaints the list box alone, not what lies behind.
+    setAutoFillBackground(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
