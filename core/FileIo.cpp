@@ -1,68 +1,15 @@
 #include "FileIo.h"
 
-#include "FileSystem.h"
+#include "FileIoInternals.h"
 #include "PlatformError.h"
 
 #include <cerrno>
-#include <climits>
-#include <filesystem>
 #include <new>
 #include <random>
-#include <utility>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace rotaplan::fs {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { reset(); }
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-// A refusal with the error text of the platform where the file kind is wrong.
-int notRegularFileError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
-
-// Follows a chain of links to the file they name, so that the link itself stays a link.
-std::string resolveLinks(const std::string& path) {
-    namespace stdfs = std::filesystem;
-    stdfs::path current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!stdfs::is_symlink(stdfs::symlink_status(current, ec)))
-            return current.string();
-        stdfs::path next = stdfs::read_symlink(current, ec);
-        if (ec)
-            return current.string();
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return current.string();
-}
-
-#ifdef O_PATH
-constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
 
 std::string randomSuffix() {
     // Seeded afresh for every name: processes forked from one another must not make the same
@@ -77,24 +24,16 @@ std::string randomSuffix() {
     return suffix;
 }
 
-// A new file in the target's folder, created exclusively under an unpredictable name, with the
-// permissions the user's umask gives new files. Made through the folder's descriptor, so that it
-// can be renamed or removed where it is even if the folder is moved meanwhile.
-FileDescriptor createTemporary(int folder, const std::string& name, std::string& tempName,
-                               int& error) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        tempName = "." + name + "." + randomSuffix() + ".tmp";
-        int fd = ::openat(folder, tempName.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0)
-            return FileDescriptor(fd);
-        error = errno;
-        if (error != EEXIST)
-            break;
-    }
-    tempName.clear();
-    return FileDescriptor();
+std::size_t sizeOf(const ContentPieces& content) {
+    std::size_t size = 0;
+    content([&](std::string_view piece) {
+        size += piece.size();
+        return true;
+    });
+    return size;
 }
+
+} // namespace
 
 bool writeAll(FileWriter& writer, int fd, std::string_view content) {
     std::size_t done = 0;
@@ -113,24 +52,6 @@ bool writeAll(FileWriter& writer, int fd, const ContentPieces& content) {
     return content([&](std::string_view piece) { return writeAll(writer, fd, piece); });
 }
 
-std::size_t sizeOf(const ContentPieces& content) {
-    std::size_t size = 0;
-    content([&](std::string_view piece) {
-        size += piece.size();
-        return true;
-    });
-    return size;
-}
-
-void syncFolder(int folder) {
-    int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// The size is a hint only: the file is read to its end, however long it has become.
 std::string readToEnd(int fd, std::size_t size) {
     std::string content;
     try {
@@ -140,7 +61,7 @@ std::string readToEnd(int fd, std::size_t size) {
         for (;;) {
             if (used == content.size())
                 content.resize(content.size() * 2);
-            ssize_t n = ::read(fd, content.data() + used, content.size() - used);
+            long n = readDescriptor(fd, content.data() + used, content.size() - used);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -158,24 +79,27 @@ std::string readToEnd(int fd, std::size_t size) {
     return content;
 }
 
+std::string temporaryNameFor(const std::string& name) {
+    return "." + name + "." + randomSuffix() + ".tmp";
+}
+
 // The old bytes are kept in memory first, so that a failure part-way can put them back.
 void rewriteInPlace(int fd, std::size_t oldSize, const ContentPieces& content, FileWriter& writer) {
     const std::string old = readToEnd(fd, oldSize);
     auto putBack = [&] {
         // Into room the old bytes held before, with the plain calls rather than the failed writer.
-        if (::lseek(fd, 0, SEEK_SET) == 0 && writeAll(FileWriter::system(), fd, old) &&
-            ::ftruncate(fd, static_cast<off_t>(old.size())) == 0)
-            ::fsync(fd);
+        if (seekToStart(fd) && writeAll(FileWriter::system(), fd, old) &&
+            truncateTo(fd, old.size()))
+            FileWriter::system().sync(fd);
     };
-    if (::lseek(fd, 0, SEEK_SET) != 0)
+    if (!seekToStart(fd))
         throw PlatformError(kStreamWriteError);
     // Reserving the room first means a full disk is found before a byte is overwritten.
-    const auto size = static_cast<off_t>(sizeOf(content));
+    const std::size_t size = sizeOf(content);
     bool written = false;
     try {
-        written = (size == 0 || ::posix_fallocate(fd, 0, size) == 0) &&
-                  writeAll(writer, fd, content) && ::ftruncate(fd, size) == 0 &&
-                  writer.sync(fd) == 0;
+        written = (size == 0 || reserveRoom(fd, size)) && writeAll(writer, fd, content) &&
+                  truncateTo(fd, size) && writer.sync(fd) == 0;
     } catch (...) {
         putBack();
         throw;
@@ -185,107 +109,15 @@ void rewriteInPlace(int fd, std::size_t oldSize, const ContentPieces& content, F
         throw PlatformError(kStreamWriteError);
     }
 }
-
-} // namespace
-
-long FileWriter::write(int fd, const char* data, std::size_t size) {
-    return static_cast<long>(::write(fd, data, size));
-}
-
-int FileWriter::sync(int fd) { return ::fsync(fd); }
 
 FileWriter& FileWriter::system() {
     static FileWriter writer;
     return writer;
 }
 
-std::string readWholeFile(const std::string& path) {
-    if (!isWholePath(path))
-        throw PlatformError(openErrorMessage(path, ENOENT));
-    // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid())
-        throw PlatformError(openErrorMessage(path, errno));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        throw PlatformError(openErrorMessage(path, errno));
-    if (!S_ISREG(st.st_mode))
-        throw PlatformError(openErrorMessage(path, notRegularFileError(st)));
-    if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
-        throw PlatformError(openErrorMessage(path, errno));
-
-    return readToEnd(fd.get(), static_cast<std::size_t>(st.st_size));
-}
-
 void replaceFile(const std::string& path, std::string_view content, FileWriter& writer) {
     const ContentPieces whole = [content](const PutPiece& put) { return put(content); };
     replaceFile(path, whole, writer);
-}
-
-void replaceFile(const std::string& path, const ContentPieces& content, FileWriter& writer) {
-    if (!isWholePath(path))
-        throw PlatformError(createErrorMessage(path, EINVAL));
-    const std::filesystem::path target = resolveLinks(path);
-    const std::string name = target.filename().string();
-    const std::string folderPath =
-        target.parent_path().empty() ? std::string(".") : target.parent_path().string();
-
-    // Opened for reading and writing like the unshared open on Windows, so that a read-only file
-    // is refused as it would be there; O_NONBLOCK keeps a FIFO from hanging the open.
-    FileDescriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-    struct stat old {};
-    if (file.valid()) {
-        if (::fstat(file.get(), &old) != 0)
-            throw PlatformError(createErrorMessage(path, errno));
-        if (!S_ISREG(old.st_mode))
-            throw PlatformError(createErrorMessage(path, notRegularFileError(old)));
-        // No other Rotaplan may be reading or writing it meanwhile, as with an unshared open.
-        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
-            throw PlatformError(createErrorMessage(path, errno));
-    } else if (errno != ENOENT) {
-        throw PlatformError(createErrorMessage(path, errno));
-    }
-
-    FileDescriptor folder(::open(folderPath.c_str(), kFolderFlags));
-    int tempError = errno;
-    std::string tempName;
-    FileDescriptor temp = folder.valid() ? createTemporary(folder.get(), name, tempName, tempError)
-                                         : FileDescriptor();
-    if (!temp.valid()) {
-        if (!file.valid())
-            throw PlatformError(createErrorMessage(path, tempError));
-        rewriteInPlace(file.get(), static_cast<std::size_t>(old.st_size), content, writer);
-        return;
-    }
-
-    auto discard = [&] {
-        temp.reset();
-        ::unlinkat(folder.get(), tempName.c_str(), 0);
-    };
-    if (file.valid()) {
-        ::fchmod(temp.get(), old.st_mode & 07777);
-        // Only root can give the file back to its owner; for anyone else it is theirs already.
-        if (::geteuid() == 0 && ::fchown(temp.get(), old.st_uid, old.st_gid) != 0) {
-        }
-    }
-    bool written = false;
-    try {
-        written = writeAll(writer, temp.get(), content) && writer.sync(temp.get()) == 0 &&
-                  ::close(temp.release()) == 0;
-    } catch (...) {
-        discard();
-        throw;
-    }
-    if (!written) {
-        discard();
-        throw PlatformError(kStreamWriteError);
-    }
-    if (::renameat(folder.get(), tempName.c_str(), folder.get(), name.c_str()) != 0) {
-        int error = errno;
-        discard();
-        throw PlatformError(createErrorMessage(path, error));
-    }
-    syncFolder(folder.get());
 }
 
 } // namespace rotaplan::fs

@@ -1,3 +1,5 @@
+#ifndef _WIN32
+
 #include "DirectorySearch.h"
 
 #include "FileSystem.h"
@@ -34,3 +36,5 @@ bool DirectorySearch::next(std::string& name) {
 }
 
 } // namespace rotaplan
+
+#endif
