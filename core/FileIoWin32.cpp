@@ -7,7 +7,6 @@
 #include "PlatformError.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -24,8 +23,8 @@ namespace rotaplan::fs {
 
 namespace {
 
-// Opens through the C runtime, so that the descriptor fits FileWriter; the share mode is that
-// of the CreateFileA call below it. On failure gives -1 and the system's error code.
+// Opens through the C runtime, so that the descriptor fits FileWriter; `share` becomes the share
+// mode of its CreateFileA call. On failure gives -1 and the system's error code.
 int openShared(const std::string& path, int flags, int share, int& error) {
     _doserrno = 0;
     int fd = -1;

@@ -30,7 +30,8 @@ std::string executablePath() {
 
 bool isFile(const std::string& path) {
     // The test is a search for the exact name, so a wildcard (the DOS ones '<', '>', '"'
-    // included) would match some other file; no file name holds one.
+    // included) would match some other file; no file name holds one. A link counts as the entry
+    // it is, not as what it names.
     if (path.empty() || !isWholePath(path) || path.find_first_of("*?<>\"") != std::string::npos)
         return false;
     WIN32_FIND_DATAA entry;
