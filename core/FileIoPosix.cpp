@@ -45,15 +45,15 @@ constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
-// A new file in the target's folder, created exclusively under an unpredictable name, with the
-// permissions the user's umask gives new files. Made through the folder's descriptor, so that it
+// A new file in the target's folder, created exclusively under an unpredictable name, readable by
+// its owner alone until it holds its final permissions. Made through the folder's descriptor, so that it
 // can be renamed or removed where it is even if the folder is moved meanwhile.
 FileDescriptor createTemporary(int folder, const std::string& name, std::string& tempName,
                                int& error) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         tempName = temporaryNameFor(name);
         int fd = ::openat(folder, tempName.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0)
             return FileDescriptor(fd);
         error = errno;
@@ -62,6 +62,14 @@ FileDescriptor createTemporary(int folder, const std::string& name, std::string&
     }
     tempName.clear();
     return FileDescriptor();
+}
+
+// The permissions the user's umask gives a new file. The program has one thread, so reading the
+// umask by setting it back at once cannot race with another file being made.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 void syncFolder(int folder) {
@@ -160,8 +168,8 @@ void replaceFile(const std::string& path, const ContentPieces& content, FileWrit
         temp.reset();
         ::unlinkat(folder.get(), tempName.c_str(), 0);
     };
+    ::fchmod(temp.get(), file.valid() ? old.st_mode & 07777 : newFileMode());
     if (file.valid()) {
-        ::fchmod(temp.get(), old.st_mode & 07777);
         // Only root can give the file back to its owner; for anyone else it is theirs already.
         if (::geteuid() == 0 && ::fchown(temp.get(), old.st_uid, old.st_gid) != 0) {
         }

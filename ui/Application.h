@@ -13,8 +13,18 @@ QString applicationTitle();
 // place where failures escaping a handler are caught.
 void runGuarded(const std::function<void()>& work);
 
-// The application object: every event goes through runGuarded, so that a failure raised in any
-// handler ends only that handler and the program goes on.
+// Connects a control's event to a handler of a window. The handler runs guarded, so a failure it
+// raises is shown and never passes through Qt's own event code.
+template <typename Sender, typename Signal, typename Window, typename... Args>
+QMetaObject::Connection connectHandler(Sender* sender, Signal signal, Window* window,
+                                       void (Window::*handler)(Args...)) {
+    return QObject::connect(sender, signal, window, [window, handler](Args... args) {
+        runGuarded([&] { (window->*handler)(args...); });
+    });
+}
+
+// The application object. Every event also goes through runGuarded, as a last guard for a failure
+// raised outside the wired handlers.
 class Application : public QApplication {
     Q_OBJECT
 

@@ -129,28 +129,31 @@ void TForm1::createMenu() {
 }
 
 void TForm1::wireControls() {
-    connect(ListBox1, &ListBox::dblClick, this, &TForm1::Button4Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(ListBox2, &ListBox::dblClick, this, &TForm1::ListBox2DblClick);
-    connect(ListBox2, &ListBox::mouseDown, this, &TForm1::ListBox2MouseDown);
-    connect(ListBox2, &ListBox::mouseUp, this, &TForm1::ListBox2MouseUp);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
-    connect(SpinButton1, &rotaplan::ui::SpinButton::upClick, this, &TForm1::SpinButton1UpClick);
-    connect(SpinButton1, &rotaplan::ui::SpinButton::downClick, this, &TForm1::SpinButton1DownClick);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
-    connect(Loadmapcycletxt1, &QAction::triggered, this, &TForm1::Loadmapcycletxt1Click);
-    connect(Rescanmapsfolder1, &QAction::triggered, this, &TForm1::Rescanmapsfolder1Click);
-    connect(Changepath1, &QAction::triggered, this, &TForm1::Changepath1Click);
-    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    using rotaplan::ui::connectHandler;
+    connectHandler(ListBox1, &ListBox::dblClick, this, &TForm1::Button4Click);
+    connectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connectHandler(ListBox2, &ListBox::dblClick, this, &TForm1::ListBox2DblClick);
+    connectHandler(ListBox2, &ListBox::mouseDown, this, &TForm1::ListBox2MouseDown);
+    connectHandler(ListBox2, &ListBox::mouseUp, this, &TForm1::ListBox2MouseUp);
+    connectHandler(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connectHandler(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
+    connectHandler(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connectHandler(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
+    connectHandler(SpinButton1, &rotaplan::ui::SpinButton::upClick, this,
+                   &TForm1::SpinButton1UpClick);
+    connectHandler(SpinButton1, &rotaplan::ui::SpinButton::downClick, this,
+                   &TForm1::SpinButton1DownClick);
+    connectHandler(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connectHandler(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connectHandler(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connectHandler(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connectHandler(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connectHandler(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connectHandler(Loadmapcycletxt1, &QAction::triggered, this, &TForm1::Loadmapcycletxt1Click);
+    connectHandler(Rescanmapsfolder1, &QAction::triggered, this, &TForm1::Rescanmapsfolder1Click);
+    connectHandler(Changepath1, &QAction::triggered, this, &TForm1::Changepath1Click);
+    connectHandler(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connectHandler(About1, &QAction::triggered, this, &TForm1::About1Click);
 }
 
 void TForm1::FormCreate() {

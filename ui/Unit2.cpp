@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "Application.h"
 #include "ByteText.h"
 #include "DialogLayout.h"
 #include "FolderComboBox.h"
@@ -88,15 +89,18 @@ TForm2::TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots)
     for (const auto& [control, name] : names)
         control->setObjectName(QLatin1String(name));
 
-    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TForm2::ShellTreeView1Change);
-    connect(ShellTreeView1, &QWidget::customContextMenuRequested, this,
-            &TForm2::ShellTreeView1ContextPopup);
+    rotaplan::ui::connectHandler(ShellTreeView1->selectionModel(),
+                                 &QItemSelectionModel::currentChanged, this,
+                                 &TForm2::ShellTreeView1Change);
+    rotaplan::ui::connectHandler(ShellTreeView1, &QWidget::customContextMenuRequested, this,
+                                 &TForm2::ShellTreeView1ContextPopup);
     connect(Rename1, &QAction::triggered, this,
             [this] { ShellTreeView1->edit(ShellTreeView1->currentIndex()); });
-    connect(folders_, &rotaplan::ui::FolderTreeModel::folderRenamed, this, &TForm2::FolderRenamed);
-    connect(ShellComboBox1, &QComboBox::activated, this, &TForm2::ShellComboBox1Change);
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    rotaplan::ui::connectHandler(folders_, &rotaplan::ui::FolderTreeModel::folderRenamed, this,
+                                 &TForm2::FolderRenamed);
+    rotaplan::ui::connectHandler(ShellComboBox1, &QComboBox::activated, this,
+                                 &TForm2::ShellComboBox1Change);
+    rotaplan::ui::connectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     const QModelIndex desktop = folders_->indexOf(tree_.root());
