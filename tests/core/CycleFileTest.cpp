@@ -1,4 +1,5 @@
 #include "CycleFile.h"
+#include "CoreTestHelpers.h"
 #include "EntryList.h"
 #include "PlatformError.h"
 #include "ProcessHelpers.h"
@@ -18,7 +19,7 @@
 namespace rotaplan {
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing::Lines;
 using testing::LockHolder;
 using testing::readBytes;
 using testing::ScopedCurrentDir;
@@ -27,22 +28,8 @@ using testing::writeBytes;
 
 using namespace std::string_literals;
 
-std::string thrownMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const PlatformError& error) {
-        return error.what();
-    }
-    return "<nothing thrown>";
-}
-
-std::vector<std::string> folderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing::thrownMessage;
+using testing::folderNames;
 
 // --- The loader's byte cases ---
 

@@ -1,4 +1,5 @@
 #include "EntryList.h"
+#include "CoreTestHelpers.h"
 #include "ListObserver.h"
 #include "PlatformError.h"
 
@@ -13,7 +14,7 @@
 namespace rotaplan {
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing::Lines;
 
 EntryList unsortedList(const Lines& entries, int current) {
     EntryList list;
@@ -23,14 +24,7 @@ EntryList unsortedList(const Lines& entries, int current) {
     return list;
 }
 
-std::string thrownMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const PlatformError& error) {
-        return error.what();
-    }
-    return "<nothing thrown>";
-}
+using testing::thrownMessage;
 
 // A state before, an action, the state after.
 struct CurrentCase {

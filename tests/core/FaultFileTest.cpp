@@ -1,5 +1,6 @@
 // Hostile mapcycle.txt and settings.ini files: nothing crashes, hangs or is lost.
 
+#include "CoreTestHelpers.h"
 #include "CycleFile.h"
 #include "EntryList.h"
 #include "PlatformError.h"
@@ -22,22 +23,15 @@ namespace rotaplan {
 namespace {
 
 namespace stdfs = std::filesystem;
+using testing::Lines;
 using testing::readBytes;
 using testing::runUnprivileged;
 using testing::TempDir;
 using testing::writeBytes;
-using Lines = std::vector<std::string>;
 
 using namespace std::string_literals;
 
-std::string thrownMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const PlatformError& error) {
-        return error.what();
-    }
-    return "<nothing thrown>";
-}
+using testing::thrownMessage;
 
 std::string randomBytes(std::size_t size, unsigned seed, unsigned char lowest = 0) {
     std::mt19937 random(seed);

@@ -1,4 +1,5 @@
 #include "FileIo.h"
+#include "CoreTestHelpers.h"
 #include "PlatformError.h"
 #include "ProcessHelpers.h"
 #include "TempDir.h"
@@ -25,23 +26,8 @@ using testing::readBytes;
 using testing::runUnprivileged;
 using testing::TempDir;
 using testing::writeBytes;
-
-std::string thrownMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const PlatformError& error) {
-        return error.what();
-    }
-    return "<nothing thrown>";
-}
-
-std::vector<std::string> folderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : stdfs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing::thrownMessage;
+using testing::folderNames;
 
 mode_t modeOf(const std::string& path) {
     struct stat st {};

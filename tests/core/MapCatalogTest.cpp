@@ -1,4 +1,5 @@
 #include "MapCatalog.h"
+#include "CoreTestHelpers.h"
 #include "EntryList.h"
 #include "GameFolder.h"
 #include "PlatformError.h"
@@ -18,18 +19,10 @@ namespace rotaplan {
 namespace {
 
 namespace stdfs = std::filesystem;
+using testing::Lines;
 using testing::TempDir;
 using testing::writeBytes;
-using Lines = std::vector<std::string>;
-
-std::string thrownMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const PlatformError& error) {
-        return error.what();
-    }
-    return "<nothing thrown>";
-}
+using testing::thrownMessage;
 
 // Due every `every` entries; runs `onPump` (if any) when it is.
 class CountingPump : public ScanPump {

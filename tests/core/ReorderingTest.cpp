@@ -1,4 +1,5 @@
 #include "Reordering.h"
+#include "CoreTestHelpers.h"
 #include "EntryList.h"
 #include "RandomSource.h"
 
@@ -10,15 +11,8 @@
 namespace rotaplan {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-EntryList cycleOf(const Lines& entries, int current = -1) {
-    EntryList list;
-    list.appendBatch(entries);
-    if (current >= 0)
-        list.setCurrent(current);
-    return list;
-}
+using testing::Lines;
+using testing::cycleOf;
 
 TEST(ShuffleTest, KeepsEveryEntryMakesTheFirstCurrentAndEmptiesTheScratchList) {
     struct Case {

@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include "CoreTestHelpers.h"
 #include "PlatformError.h"
 #include "ProcessHelpers.h"
 #include "ProfileText.h"
@@ -26,14 +27,7 @@ using testing::writeBytes;
 
 using namespace std::string_literals;
 
-std::string thrownMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const PlatformError& error) {
-        return error.what();
-    }
-    return "<nothing thrown>";
-}
+using testing::thrownMessage;
 
 // --- Reading hand-edited files ---
 
