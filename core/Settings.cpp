@@ -5,7 +5,6 @@
 #include "PlatformError.h"
 #include "ProfileText.h"
 
-#include <cerrno>
 
 namespace rotaplan {
 
