@@ -3,9 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
 SANITIZED ?= build-asan
-SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0 \
-	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/tools/lsan.supp:print_suppressions=0
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 FUZZ_TIME ?= 60
 
 .PHONY: all deps configure build test sanitized-test fuzz run bench clean
