@@ -2,6 +2,7 @@
 // system can do with the same bytes: read them and count the lines, or write them with one call
 // and the same flush to disk.
 
+#include "BenchFolder.h"
 #include "CycleFile.h"
 #include "EntryList.h"
 #include "RatioReporter.h"
@@ -35,11 +36,7 @@ struct Fixture {
     std::string bytes;     // the content of cycleFile, as a save writes it
 
     Fixture() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "rotaplan-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
+        folder = makeBenchFolder();
         cycleFile = (folder / "mapcycle.txt").string();
         saveFile = (folder / "saved.txt").string();
         bytes.reserve(static_cast<std::size_t>(kLines) * 12);

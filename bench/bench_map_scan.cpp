@@ -3,6 +3,7 @@
 // names with the same collation; and the two ways to compare names by the locale: a strcoll per
 // pair, or a sort key computed once per name.
 
+#include "BenchFolder.h"
 #include "Collation.h"
 #include "EntryList.h"
 #include "MapCatalog.h"
@@ -44,11 +45,7 @@ struct Fixture {
     bool localeReady = false;
 
     Fixture() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "rotaplan-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
+        folder = makeBenchFolder();
         std::filesystem::create_directory(folder / "maps");
         scanFolder = (folder / "maps").string() + "/";
         for (const std::string& name : mapNames()) {

@@ -4,6 +4,7 @@
 // all of the 100,000 maps into the cycle list and onto the screen. Ends with the peak memory.
 
 #include "Application.h"
+#include "BenchFolder.h"
 #include "Collation.h"
 #include "Editing.h"
 #include "EntryList.h"
@@ -48,11 +49,7 @@ struct Fixture {
     std::string settingsPath;
 
     Fixture() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "rotaplan-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
+        folder = makeBenchFolder();
         gameFolder = (folder / "cstrike").string();
         std::filesystem::create_directories(gameFolder + "/maps");
         for (int i = 0; i < kMaps; ++i) {

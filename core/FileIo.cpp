@@ -52,6 +52,22 @@ bool writeAll(FileWriter& writer, int fd, const ContentPieces& content) {
     return content([&](std::string_view piece) { return writeAll(writer, fd, piece); });
 }
 
+void fillTemporary(FileWriter& writer, FileDescriptor& temp, const ContentPieces& content,
+                   const std::function<void()>& discard) {
+    bool written = false;
+    try {
+        written = writeAll(writer, temp.get(), content) && writer.sync(temp.get()) == 0 &&
+                  closeDescriptor(temp.release()) == 0;
+    } catch (...) {
+        discard();
+        throw;
+    }
+    if (!written) {
+        discard();
+        throw PlatformError(kStreamWriteError);
+    }
+}
+
 std::string readToEnd(int fd, std::size_t size) {
     std::string content;
     try {

@@ -3,6 +3,7 @@
 #include "FileIo.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +52,11 @@ std::string readToEnd(int fd, std::size_t size);
 
 // A fresh, unpredictable name for the file a save writes beside the file named `name`.
 std::string temporaryNameFor(const std::string& name);
+
+// Writes the content into the new file beside the target, flushes and closes it. On any failure
+// `discard` removes it, and the save fails with "Stream write error" (or what the content threw).
+void fillTemporary(FileWriter& writer, FileDescriptor& temp, const ContentPieces& content,
+                   const std::function<void()>& discard);
 
 // Writes the content over the file's own bytes, for when no file can be made beside it; a
 // failure part-way puts the old bytes back and throws.

@@ -46,8 +46,8 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
 // A new file in the target's folder, created exclusively under an unpredictable name, readable by
-// its owner alone until it holds its final permissions. Made through the folder's descriptor, so that it
-// can be renamed or removed where it is even if the folder is moved meanwhile.
+// its owner alone until it holds its final permissions. Made through the folder's descriptor, so
+// that it can be renamed or removed where it is even if the folder is moved meanwhile.
 FileDescriptor createTemporary(int folder, const std::string& name, std::string& tempName,
                                int& error) {
     for (int attempt = 0; attempt < 16; ++attempt) {
@@ -174,18 +174,7 @@ void replaceFile(const std::string& path, const ContentPieces& content, FileWrit
         if (::geteuid() == 0 && ::fchown(temp.get(), old.st_uid, old.st_gid) != 0) {
         }
     }
-    bool written = false;
-    try {
-        written = writeAll(writer, temp.get(), content) && writer.sync(temp.get()) == 0 &&
-                  closeDescriptor(temp.release()) == 0;
-    } catch (...) {
-        discard();
-        throw;
-    }
-    if (!written) {
-        discard();
-        throw PlatformError(kStreamWriteError);
-    }
+    fillTemporary(writer, temp, content, discard);
     if (::renameat(folder.get(), tempName.c_str(), folder.get(), name.c_str()) != 0) {
         int error = errno;
         discard();

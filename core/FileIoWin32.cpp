@@ -158,18 +158,7 @@ void replaceFile(const std::string& path, const ContentPieces& content, FileWrit
         temp.reset();
         DeleteFileA(tempPath.c_str());
     };
-    bool written = false;
-    try {
-        written = writeAll(writer, temp.get(), content) && writer.sync(temp.get()) == 0 &&
-                  closeDescriptor(temp.release()) == 0;
-    } catch (...) {
-        discard();
-        throw;
-    }
-    if (!written) {
-        discard();
-        throw PlatformError(kStreamWriteError);
-    }
+    fillTemporary(writer, temp, content, discard);
     if (file.valid())
         keepAttributes(path, tempPath);
     file.reset();
