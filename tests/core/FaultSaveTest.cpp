@@ -91,36 +91,15 @@ std::string outcome(const std::function<void()>& save, const std::string& path) 
 // the machine does not let the test mount one.
 std::optional<std::string> onSmallFileSystem(const std::string& folder, const std::string& options,
                                              const std::function<std::string()>& body) {
-    int out[2];
-    if (::pipe(out) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_t pid = ::fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::close(out[0]);
-        std::string result = "<no mount>";
-        if (::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-            try {
-                result = body();
-            } catch (const std::exception& error) {
-                result = std::string("throw: ") + error.what();
-            }
-        }
-        (void)!::write(out[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string result;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        result.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    ::close(out[0]);
-    ::waitpid(pid, nullptr, 0);
-    if (result == "<no mount>")
+    const std::string noMount = "<no mount>";
+    std::string result = testing::runInChild(
+        [&] {
+            return ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        },
+        body, noMount);
+    if (result == noMount)
         return std::nullopt;
     return result;
 }

@@ -73,10 +73,12 @@ private:
     int release_ = -1;
 };
 
-// Runs `body` in a child process, as the user "nobody" when this process runs as root (root
-// ignores permission bits), and gives back the text it returned; an exception's message is
-// given back as "throw: <message>".
-inline std::string runUnprivileged(const std::function<std::string()>& body) {
+// Runs `body` in a child process once `setup` succeeded there, and gives back the text it
+// returned; an exception's message comes back as "throw: <message>", a failed set-up as
+// `setupFailed`. The child's changes to the process (its user, its mounts) go with it.
+inline std::string runInChild(const std::function<bool()>& setup,
+                              const std::function<std::string()>& body,
+                              const std::string& setupFailed) {
     int out[2];
     if (::pipe(out) != 0)
         throw std::runtime_error("pipe failed");
@@ -85,10 +87,8 @@ inline std::string runUnprivileged(const std::function<std::string()>& body) {
         throw std::runtime_error("fork failed");
     if (pid == 0) {
         ::close(out[0]);
-        std::string result;
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            result = "setup: cannot drop root";
-        } else {
+        std::string result = setupFailed;
+        if (setup()) {
             try {
                 result = body();
             } catch (const std::exception& error) {
@@ -118,6 +118,14 @@ inline std::string runUnprivileged(const std::function<std::string()>& body) {
     ::close(out[0]);
     ::waitpid(pid, nullptr, 0);
     return result;
+}
+
+// Runs `body` in a child process, as the user "nobody" when this process runs as root (root
+// ignores permission bits).
+inline std::string runUnprivileged(const std::function<std::string()>& body) {
+    return runInChild(
+        [] { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); }, body,
+        "setup: cannot drop root");
 }
 
 // Makes `folder` the current folder for the scope.
