@@ -1,6 +1,7 @@
 // Other processes in the way of a save: a save killed at a random moment, and two Rotaplan
 // processes saving while a third loads. The file must always be one whole content or the other.
 
+#include "CoreTestHelpers.h"
 #include "CycleFile.h"
 #include "EntryList.h"
 #include "PlatformError.h"
@@ -30,12 +31,7 @@ using testing::TempDir;
 using testing::writeBytes;
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> numberedMaps(int count) {
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i)
-        names.push_back("de_map_" + std::to_string(i));
-    return names;
-}
+using testing::numberedMaps;
 
 // Two contents of very different sizes, so that a cut one shows.
 const std::vector<std::string> kShort = {"de_dust2", "cs_office", "de_aztec"};

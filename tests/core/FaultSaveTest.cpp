@@ -2,6 +2,7 @@
 // beside it. A real small file system where the machine lets the test mount one, an injected
 // writer always.
 
+#include "CoreTestHelpers.h"
 #include "CycleFile.h"
 #include "EntryList.h"
 #include "FileIo.h"
@@ -37,12 +38,7 @@ using testing::runUnprivileged;
 using testing::TempDir;
 using testing::writeBytes;
 
-std::vector<std::string> numberedMaps(int count) {
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i)
-        names.push_back("de_map_" + std::to_string(i));
-    return names;
-}
+using testing::numberedMaps;
 
 const std::vector<std::string> kOldEntries = {"de_dust2", "cs_office", "de_aztec"};
 // Far bigger than the old content, so that a part of it would show.

@@ -32,6 +32,14 @@ inline std::vector<std::string> folderNames(const std::string& folder) {
     return names;
 }
 
+// Map names de_map_0, de_map_1, ...: a long cycle whose every line differs.
+inline Lines numberedMaps(int count) {
+    Lines names;
+    for (int i = 0; i < count; ++i)
+        names.push_back("de_map_" + std::to_string(i));
+    return names;
+}
+
 // An unsorted list holding the entries, with the given one current.
 inline EntryList cycleOf(const Lines& entries, int current = -1) {
     EntryList list;
