@@ -6,15 +6,11 @@
 #include "Application.h"
 #include "BenchFolder.h"
 #include "Collation.h"
-#include "Editing.h"
-#include "EntryList.h"
 #include "ListBox.h"
-#include "MapCatalog.h"
 #include "RatioReporter.h"
+#include "Session.h"
 #include "Settings.h"
-#include "Startup.h"
 #include "Unit1.h"
-#include "Workspace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -78,23 +74,19 @@ const Fixture& fixture() {
     return f;
 }
 
-// The core's own lists and catalogue, as the window holds them.
-struct CoreLists {
-    rotaplan::EntryList maps{rotaplan::ListStyle{.sorted = true, .multiSelect = true},
-                             rotaplan::Collation::userLocale()};
-    rotaplan::EntryList cycle;
-    rotaplan::MapCatalog catalog{maps};
-    std::string gamePath;
-    rotaplan::Workspace workspace{fixture().settingsPath, gamePath, maps, cycle, catalog};
-};
+// The core's own session, as the window holds it.
+std::unique_ptr<rotaplan::Session> coreSession() {
+    return std::make_unique<rotaplan::Session>(fixture().settingsPath,
+                                               rotaplan::Collation::userLocale());
+}
 
 void BM_StartupCoreAlone(benchmark::State& state) {
     for (auto _ : state) {
-        auto lists = std::make_unique<CoreLists>();
-        if (rotaplan::runStartup(lists->workspace) != rotaplan::StartupOutcome::ListsFilled)
+        auto session = coreSession();
+        if (session->start() != rotaplan::StartupOutcome::ListsFilled)
             state.SkipWithError("the start-up asked for a folder");
         state.PauseTiming();
-        lists.reset();
+        session.reset();
         state.ResumeTiming();
     }
 }
@@ -139,13 +131,13 @@ void BM_StartupWindow(benchmark::State& state) {
 BENCHMARK(BM_StartupWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 void BM_AddAllCoreAlone(benchmark::State& state) {
-    CoreLists lists;
-    rotaplan::runStartup(lists.workspace);
+    auto session = coreSession();
+    session->start();
     for (auto _ : state) {
         state.PauseTiming();
-        lists.cycle.clear();
+        session->cycle().clear();
         state.ResumeTiming();
-        rotaplan::addAll(lists.maps, lists.cycle);
+        session->addAll();
     }
 }
 BENCHMARK(BM_AddAllCoreAlone)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -199,7 +191,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // The files just written, read once, so that no run pays for the first reading alone.
-    rotaplan::runStartup(std::make_unique<CoreLists>()->workspace);
+    coreSession()->start();
     rotaplan::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");

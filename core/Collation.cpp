@@ -1,5 +1,7 @@
 #include "Collation.h"
 
+#include "AsciiCase.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
@@ -10,10 +12,8 @@ namespace rotaplan {
 
 std::string asciiLower(std::string_view text) {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out)
+        c = fs::lowerAscii(c);
     return out;
 }
 

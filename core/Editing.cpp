@@ -41,7 +41,7 @@ void removeAll(EntryList& cycle) {
     cycle.clear();
 }
 
-void removeByDoubleClick(EntryList& cycle) {
+void removeCurrentSelectingNext(EntryList& cycle) {
     const int i = cycle.currentIndex();
     if (i < 0)
         return;

@@ -18,6 +18,6 @@ void addRandom(const EntryList& maps, EntryList& cycle, RandomSource& random);
 void removeCurrent(EntryList& cycle);
 void removeAll(EntryList& cycle);
 // Deletes the current entry; the one taking its place (or the new last one) becomes current.
-void removeByDoubleClick(EntryList& cycle);
+void removeCurrentSelectingNext(EntryList& cycle);
 
 } // namespace rotaplan

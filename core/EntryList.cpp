@@ -9,9 +9,13 @@
 
 namespace rotaplan {
 
+namespace {
+
 std::string listIndexOutOfBounds(long long index) {
     return "List index out of bounds (" + std::to_string(index) + ")";
 }
+
+} // namespace
 
 EntryList::EntryList(ListStyle style, Collation collation)
     : options_(style), collation_(std::move(collation)) {}

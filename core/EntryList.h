@@ -12,6 +12,9 @@ namespace rotaplan {
 
 class ListObserver;
 
+// The failure of an insert past the list's capacity.
+inline constexpr const char* kUnableToInsertLine = "Unable to insert a line";
+
 struct ListStyle {
     bool sorted = false;
     bool multiSelect = false;

@@ -25,7 +25,7 @@ void MapCatalog::search(const std::string& folder, const std::string& mask) {
             maps_.appendBatch(std::exchange(found, {}));
     };
 
-    DirectorySearch directory(folder + mask);
+    fs::DirectorySearch directory(folder + mask);
     std::string name;
     for (;;) {
         if (pump_ != nullptr && pump_->due()) {

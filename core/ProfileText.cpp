@@ -1,5 +1,7 @@
 #include "ProfileText.h"
 
+#include "AsciiCase.h"
+
 #include <vector>
 
 namespace rotaplan {
@@ -44,12 +46,7 @@ bool equalNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
+        if (fs::lowerAscii(a[i]) != fs::lowerAscii(b[i]))
             return false;
     }
     return true;

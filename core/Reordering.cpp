@@ -54,7 +54,6 @@ void DragSource::press(const EntryList& cycle, int row) {
         return;
     pending_ = true;
     index_ = row;
-    text_ = cycle.text(row);
     version_ = cycle.version();
 }
 
@@ -64,7 +63,7 @@ void DragSource::release(EntryList& cycle, int row) {
     pending_ = false;
     if (!applies)
         return;
-    // Unchanged since the press, so the entry at the stored index still holds the stored text:
+    // Unchanged since the press, so the entry at the stored index is still the pressed one:
     // moving it is the delete and insert, without touching the rows beyond the distance.
     cycle.move(index_, row);
     cycle.setCurrent(row);

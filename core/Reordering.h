@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace rotaplan {
 
@@ -22,14 +21,9 @@ public:
     void press(const EntryList& cycle, int row);
     void release(EntryList& cycle, int row);
 
-    bool pending() const { return pending_; }
-    int index() const { return index_; }
-    const std::string& text() const { return text_; }
-
 private:
     bool pending_ = false;
     int index_ = 0;
-    std::string text_;
     // The cycle list's version at the press: a release after any change of the list applies
     // nothing, so a lost release never moves a stale index.
     std::uint64_t version_ = 0;

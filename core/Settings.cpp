@@ -5,7 +5,6 @@
 #include "PlatformError.h"
 #include "ProfileText.h"
 
-
 namespace rotaplan {
 
 namespace {
@@ -16,13 +15,7 @@ constexpr const char* kKey = "path";
 } // namespace
 
 std::string settingsFilePath(const std::string& executablePath) {
-#ifdef _WIN32
-    auto cut = executablePath.find_last_of("\\:");
-#else
-    auto cut = executablePath.find_last_of(fs::kSeparator);
-#endif
-    std::string folder = cut == std::string::npos ? std::string() : executablePath.substr(0, cut + 1);
-    return folder + "settings.ini";
+    return fs::folderPart(executablePath) + "settings.ini";
 }
 
 std::string readRememberedFolder(const std::string& settingsPath) {

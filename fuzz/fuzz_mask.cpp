@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
     const std::string_view mask = input.substr(0, wanted);
     const std::string_view name = input.substr(mask.size());
-    const bool matched = rotaplan::matchesMask(name, mask);
+    const bool matched = rotaplan::fs::matchesMask(name, mask);
     if (name.size() <= 64 && mask.size() <= 64)
         require(matched == referenceMatch(name, mask), "agrees with the reference matcher");
     return 0;

@@ -9,8 +9,6 @@
 
 namespace rotaplan::ui {
 
-QString applicationTitle() { return QStringLiteral("Rotaplan v 1.0"); }
-
 void runGuarded(const std::function<void()>& work) {
     try {
         work();

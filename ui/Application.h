@@ -6,9 +6,6 @@
 
 namespace rotaplan::ui {
 
-// "Rotaplan v 1.0": the program's title on the taskbar and on the platform's error box.
-QString applicationTitle();
-
 // Runs the work; a failure it raises ends it and is shown in the platform's error box. The one
 // place where failures escaping a handler are caught.
 void runGuarded(const std::function<void()>& work);

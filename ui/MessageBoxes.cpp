@@ -1,7 +1,5 @@
 #include "MessageBoxes.h"
 
-#include "Application.h"
-
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -9,6 +7,9 @@
 namespace rotaplan::ui {
 
 namespace {
+
+// The platform's error box is titled with the application's title.
+const QString kApplicationTitle = QStringLiteral("Rotaplan v 1.0");
 
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok);
@@ -40,7 +41,7 @@ void showInformationBox(const QString& text) {
 }
 
 void showPlatformError(const QString& message) {
-    showBox(QMessageBox::Critical, applicationTitle(), platformErrorText(message));
+    showBox(QMessageBox::Critical, kApplicationTitle, platformErrorText(message));
 }
 
 } // namespace rotaplan::ui

@@ -2,12 +2,9 @@
 
 #include "Application.h"
 #include "ByteText.h"
-#include "Editing.h"
-#include "FolderCommands.h"
 #include "ListBox.h"
 #include "MessageBoxes.h"
 #include "SpinButton.h"
-#include "Startup.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
@@ -51,10 +48,9 @@ QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& capti
 } // namespace
 
 TForm1::TForm1(std::string settingsPath)
-    : maps_({.sorted = true, .multiSelect = true}, rotaplan::Collation::userLocale()),
-      catalog_(maps_), workspace_{std::move(settingsPath), GamePath, maps_, cycle_, catalog_} {
+    : session_(std::move(settingsPath), GamePath, rotaplan::Collation::userLocale()) {
     Form1 = this;
-    catalog_.setPump(&pump_);
+    session_.catalog().setPump(&pump_);
     setWindowTitle(QStringLiteral("RotaplanRus"));
     createControls();
     createMenu();
@@ -82,14 +78,14 @@ void TForm1::createControls() {
     classic->setParent(this);
 
     GroupBox1 = groupBox(client, {8, 8, 201, 377}, QStringLiteral("Доступные карты:"), classic);
-    ListBox1 = new ListBox(maps_, QAbstractItemView::ExtendedSelection, GroupBox1);
+    ListBox1 = new ListBox(session_.maps(), QAbstractItemView::ExtendedSelection, GroupBox1);
     ListBox1->setGeometry(8, 16, 185, 321);
     Button1 =
         pushButton(GroupBox1, {8, 344, 185, 25}, QStringLiteral("Пересканировать папку 'maps'"));
 
     GroupBox2 = groupBox(client, {312, 8, 225, 377}, QStringLiteral("Текущий фаил 'mapcycle.txt':"),
                          classic);
-    ListBox2 = new ListBox(cycle_, QAbstractItemView::SingleSelection, GroupBox2);
+    ListBox2 = new ListBox(session_.cycle(), QAbstractItemView::SingleSelection, GroupBox2);
     ListBox2->setGeometry(8, 16, 185, 249);
     Button3 = pushButton(GroupBox2, {8, 272, 185, 25}, QStringLiteral("В случайном порядке"));
     Button11 =
@@ -106,7 +102,7 @@ void TForm1::createControls() {
     Button7 = pushButton(client, {216, 192, 89, 25}, QStringLiteral("<- Удалить"));
     Button9 = pushButton(client, {216, 224, 89, 25}, QStringLiteral("<- Удалить всё"));
     Button8 = pushButton(client, {216, 352, 89, 25}, QStringLiteral("Выход"));
-    ListBox3 = new ListBox(scratch_, QAbstractItemView::SingleSelection, client);
+    ListBox3 = new ListBox(session_.scratch(), QAbstractItemView::SingleSelection, client);
     ListBox3->setGeometry(232, 256, 41, 41);
     ListBox3->hide();
     for (ListBox* list : {ListBox1, ListBox2})
@@ -164,8 +160,8 @@ void TForm1::FormCreate() {
     // Not an event of the loop, so not guarded by it: the start-up ends at a failure, the
     // window stays.
     rotaplan::ui::runGuarded([this] {
-        if (rotaplan::runStartup(workspace_) == rotaplan::StartupOutcome::FolderNeeded)
-            openGameFolderDialog(this, workspace_, true);
+        if (session_.start() == rotaplan::StartupOutcome::FolderNeeded)
+            openGameFolderDialog(this, session_, true);
     });
 }
 
@@ -181,79 +177,75 @@ void TForm1::finish(const rotaplan::CommandResult& result) {
 
 // A scan running further down the stack stops when it next handles the window's messages.
 void TForm1::closeEvent(QCloseEvent* event) {
-    catalog_.cancel();
+    session_.catalog().cancel();
     event->accept();
 }
 
-void TForm1::Search(const std::string& folder, const std::string& mask) {
-    catalog_.search(folder, mask);
-}
-
 void TForm1::Button1Click() {
-    finish(rotaplan::rescanMapsFolder(workspace_));
+    finish(session_.rescanMapsFolder());
 }
 void TForm1::Button2Click() {
-    finish(rotaplan::save(workspace_));
+    finish(session_.save());
 }
 void TForm1::Button3Click() {
-    rotaplan::shuffle(cycle_, scratch_, random_);
+    session_.shuffle();
 }
 void TForm1::Button4Click() {
-    rotaplan::addSelected(maps_, cycle_);
+    session_.addSelected();
 }
 void TForm1::Button5Click() {
-    rotaplan::addAll(maps_, cycle_);
+    session_.addAll();
 }
 void TForm1::Button6Click() {
-    rotaplan::addRandom(maps_, cycle_, random_);
+    session_.addRandom();
 }
 void TForm1::Button7Click() {
-    rotaplan::removeCurrent(cycle_);
+    session_.removeCurrent();
 }
 void TForm1::Button8Click() {
-    finish(rotaplan::exitProgram());
+    finish(rotaplan::Session::exitProgram());
 }
 void TForm1::Button9Click() {
-    rotaplan::removeAll(cycle_);
+    session_.removeAll();
 }
 void TForm1::Button10Click() {
-    finish(rotaplan::saveAndExit(workspace_));
+    finish(session_.saveAndExit());
 }
 
 void TForm1::Button11Click() {
-    finish(rotaplan::reloadCycle(workspace_, rotaplan::ReloadHandler::Button));
+    finish(session_.reloadCycle(rotaplan::CycleReload::EmptyListFirst));
 }
 
 void TForm1::ListBox2MouseDown(const QPoint& point) {
-    drag_.press(cycle_, ListBox2->entryAt(point));
+    session_.pressOnCycle(ListBox2->entryAt(point));
 }
 
 void TForm1::ListBox2MouseUp(const QPoint& point) {
-    drag_.release(cycle_, ListBox2->entryAt(point));
+    session_.releaseOnCycle(ListBox2->entryAt(point));
 }
 
 void TForm1::ListBox2DblClick() {
-    rotaplan::removeByDoubleClick(cycle_);
+    session_.removeCurrentSelectingNext();
 }
 void TForm1::SpinButton1UpClick() {
-    rotaplan::moveUp(cycle_);
+    session_.moveUp();
 }
 void TForm1::SpinButton1DownClick() {
-    rotaplan::moveDown(cycle_);
+    session_.moveDown();
 }
 
 void TForm1::Loadmapcycletxt1Click() {
-    finish(rotaplan::reloadCycle(workspace_, rotaplan::ReloadHandler::MenuEntry));
+    finish(session_.reloadCycle(rotaplan::CycleReload::KeepListUntilRead));
 }
 
 void TForm1::Rescanmapsfolder1Click() {
-    finish(rotaplan::rescanMapsFolder(workspace_));
+    finish(session_.rescanMapsFolder());
 }
 void TForm1::Changepath1Click() {
-    openGameFolderDialog(this, workspace_, false);
+    openGameFolderDialog(this, session_, false);
 }
 void TForm1::Exit1Click() {
-    finish(rotaplan::exitProgram());
+    finish(rotaplan::Session::exitProgram());
 }
 void TForm1::About1Click() {
     openAboutBox(this);

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "EntryList.h"
-#include "MapCatalog.h"
-#include "RandomSource.h"
-#include "Reordering.h"
+#include "Session.h"
 #include "TimeSlicedPump.h"
-#include "Workspace.h"
 
 #include <QMainWindow>
 
@@ -64,10 +60,7 @@ public:
     void Exit1Click();
     void About1Click();
 
-    // Adds the map names of the folder's entries matching the mask to the available maps.
-    void Search(const std::string& folder, const std::string& mask);
-
-    rotaplan::Workspace& workspace() { return workspace_; }
+    rotaplan::Session& session() { return session_; }
 
     QGroupBox* GroupBox1;
     rotaplan::ui::ListBox* ListBox1;
@@ -104,13 +97,7 @@ private:
     void wireControls();
     void finish(const rotaplan::CommandResult& result);
 
-    rotaplan::EntryList maps_;
-    rotaplan::EntryList cycle_;
-    rotaplan::EntryList scratch_;
-    rotaplan::MapCatalog catalog_;
-    rotaplan::Workspace workspace_;
-    rotaplan::DragSource drag_;
-    rotaplan::RandomSource random_;
+    rotaplan::Session session_;
     rotaplan::ui::TimeSlicedPump pump_;
 };
 

@@ -4,7 +4,7 @@
 #include "ByteText.h"
 #include "DialogLayout.h"
 #include "FolderComboBox.h"
-#include "FolderCommands.h"
+#include "Session.h"
 #include "FolderTreeModel.h"
 #include "MessageBoxes.h"
 #include "SystemFolders.h"
@@ -109,8 +109,8 @@ TForm2::TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots)
     ShellTreeView1->setFocus();
 }
 
-void TForm2::showModally(rotaplan::Workspace& workspace, bool fromStartup) {
-    workspace_ = &workspace;
+void TForm2::showModally(rotaplan::Session& session, bool fromStartup) {
+    session_ = &session;
     if (!shownBefore_) {
         rotaplan::ui::placeFirstShowing(*this, parentWidget(), fromStartup);
         shownBefore_ = true;
@@ -155,7 +155,7 @@ void TForm2::ShellComboBox1Change(int index) {
 }
 
 void TForm2::Button1Click() {
-    const rotaplan::CommandResult result = rotaplan::applyChosenFolder(*workspace_, folderText());
+    const rotaplan::CommandResult result = session_->applyChosenFolder(folderText());
     if (result.box == rotaplan::CommandResult::Box::Error)
         rotaplan::ui::showErrorBox(rotaplan::ui::displayText(result.message));
     if (result.closeWindow)
@@ -185,8 +185,8 @@ std::string TForm2::folderText() const {
                                                             : rotaplan::ui::typedBytes(text);
 }
 
-void openGameFolderDialog(QWidget* mainWindow, rotaplan::Workspace& workspace, bool fromStartup) {
+void openGameFolderDialog(QWidget* mainWindow, rotaplan::Session& session, bool fromStartup) {
     if (Form2.isNull())
         Form2 = new TForm2(mainWindow, rotaplan::ui::systemFolderRoots());
-    Form2->showModally(workspace, fromStartup);
+    Form2->showModally(session, fromStartup);
 }

@@ -17,7 +17,7 @@ class QPushButton;
 class QTreeView;
 
 namespace rotaplan {
-struct Workspace;
+class Session;
 }
 
 namespace rotaplan::ui {
@@ -33,9 +33,9 @@ class TForm2 : public QDialog {
 public:
     TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots);
 
-    // Shows the dialog modally; "Ок" applies the folder to the workspace. The first showing is
+    // Shows the dialog modally; "Ок" applies the folder to the session. The first showing is
     // centred over the main window, or on the screen when it comes from the start-up.
-    void showModally(rotaplan::Workspace& workspace, bool fromStartup);
+    void showModally(rotaplan::Session& session, bool fromStartup);
 
     QFrame* Bevel1;
     QLabel* Label1;
@@ -64,7 +64,7 @@ private:
 
     rotaplan::ui::FolderTree tree_;
     rotaplan::ui::FolderTreeModel* folders_;
-    rotaplan::Workspace* workspace_ = nullptr;
+    rotaplan::Session* session_ = nullptr;
     // The bytes of the folder chosen last: its name may be no UTF-8, which the field cannot hold.
     std::string chosenFolder_;
     bool shownBefore_ = false;
@@ -75,4 +75,4 @@ extern QPointer<TForm2> Form2;
 
 // The game folder dialog: created on first use, shown modally, hidden between showings.
 // `fromStartup`: the first showing is centred on the screen instead of over the main window.
-void openGameFolderDialog(QWidget* mainWindow, rotaplan::Workspace& workspace, bool fromStartup);
+void openGameFolderDialog(QWidget* mainWindow, rotaplan::Session& session, bool fromStartup);

@@ -133,13 +133,13 @@ const RemoveCase kRemoveCases[] = {
     {"remove: duplicates", removeCurrent, {"a", "b", "a"}, 2, {"a", "b"}, 0},
     {"remove all", removeAll, kFive, 2, {}, -1},
     {"remove all: empty", removeAll, {}, -1, {}, -1},
-    {"double-click: 2 of 5", removeByDoubleClick, kFive, 2, {"a", "b", "d", "e"}, 2},
-    {"double-click: the last", removeByDoubleClick, kFive, 4, {"a", "b", "c", "d"}, 3},
-    {"double-click: the first", removeByDoubleClick, kFive, 0, {"b", "c", "d", "e"}, 0},
-    {"double-click: the only one", removeByDoubleClick, {"a"}, 0, {}, -1},
-    {"double-click: empty", removeByDoubleClick, {}, -1, {}, -1},
-    {"double-click: none current", removeByDoubleClick, kFive, -1, kFive, -1},
-    {"double-click: duplicates", removeByDoubleClick, {"a", "a", "a"}, 1, {"a", "a"}, 1},
+    {"double-click: 2 of 5", removeCurrentSelectingNext, kFive, 2, {"a", "b", "d", "e"}, 2},
+    {"double-click: the last", removeCurrentSelectingNext, kFive, 4, {"a", "b", "c", "d"}, 3},
+    {"double-click: the first", removeCurrentSelectingNext, kFive, 0, {"b", "c", "d", "e"}, 0},
+    {"double-click: the only one", removeCurrentSelectingNext, {"a"}, 0, {}, -1},
+    {"double-click: empty", removeCurrentSelectingNext, {}, -1, {}, -1},
+    {"double-click: none current", removeCurrentSelectingNext, kFive, -1, kFive, -1},
+    {"double-click: duplicates", removeCurrentSelectingNext, {"a", "a", "a"}, 1, {"a", "a"}, 1},
 };
 
 TEST(RemovingTest, LeavesTheRightEntriesAndCurrentEntry) {

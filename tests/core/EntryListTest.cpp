@@ -16,14 +16,7 @@ namespace {
 
 using testing::Lines;
 
-EntryList unsortedList(const Lines& entries, int current) {
-    EntryList list;
-    list.appendBatch(entries);
-    if (current >= 0)
-        list.setCurrent(current);
-    return list;
-}
-
+using testing::cycleOf;
 using testing::thrownMessage;
 
 // A state before, an action, the state after.
@@ -39,7 +32,7 @@ class CurrentIndexRules : public ::testing::TestWithParam<CurrentCase> {};
 
 TEST_P(CurrentIndexRules, FollowTheCurrentEntry) {
     const CurrentCase& c = GetParam();
-    EntryList list = unsortedList({"a", "b", "c", "d"}, c.currentBefore);
+    EntryList list = cycleOf({"a", "b", "c", "d"}, c.currentBefore);
     c.action(list);
     EXPECT_EQ(list.entries(), c.entriesAfter);
     EXPECT_EQ(list.currentIndex(), c.currentAfter);
@@ -93,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(EntryList, CurrentIndexRules, ::testing::ValuesIn(kCurr
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EntryList, IndexOutsideTheListRaisesTheBoundsError) {
-    EntryList list = unsortedList({"a", "b", "c", "d"}, 1);
+    EntryList list = cycleOf({"a", "b", "c", "d"}, 1);
     EXPECT_EQ(thrownMessage([&] { (void)list.text(-1); }), "List index out of bounds (-1)");
     EXPECT_EQ(thrownMessage([&] { (void)list.text(4); }), "List index out of bounds (4)");
     EXPECT_EQ(thrownMessage([&] { (void)list.isSelected(7); }), "List index out of bounds (7)");
@@ -124,7 +117,7 @@ TEST(EntryList, MinusOneOnAMultiSelectionListSelectsNothing) {
 }
 
 TEST(EntryList, SingleSelectionSelectsTheCurrentEntryOnly) {
-    EntryList list = unsortedList({"a", "b", "c"}, 1);
+    EntryList list = cycleOf({"a", "b", "c"}, 1);
     EXPECT_FALSE(list.isSelected(0));
     EXPECT_TRUE(list.isSelected(1));
     list.setSelected(2, true);
@@ -162,7 +155,7 @@ TEST(EntryList, MultiSelectionFollowsItsEntries) {
 }
 
 TEST(EntryList, VersionCountsChangesOfTheEntriesOnly) {
-    EntryList list = unsortedList({"a", "b"}, -1);
+    EntryList list = cycleOf({"a", "b"}, -1);
     auto version = list.version();
     list.setCurrent(1);
     list.setSelected(0, true);
@@ -174,7 +167,7 @@ TEST(EntryList, VersionCountsChangesOfTheEntriesOnly) {
 // --- The capacity bound: "Unable to insert a line" ---
 
 TEST(EntryList, AFullListRefusesAnotherLineAndKeepsWhatItHas) {
-    EntryList list = unsortedList({"a", "b"}, 0);
+    EntryList list = cycleOf({"a", "b"}, 0);
     list.setCapacity(2);
     EXPECT_EQ(thrownMessage([&] { list.append("c"); }), "Unable to insert a line");
     EXPECT_EQ(thrownMessage([&] { list.insert(0, "c"); }), "Unable to insert a line");
@@ -183,7 +176,7 @@ TEST(EntryList, AFullListRefusesAnotherLineAndKeepsWhatItHas) {
 }
 
 TEST(EntryList, ABatchBeyondTheCapacityAddsWhatFitsThenFails) {
-    EntryList list = unsortedList({"a"}, 0);
+    EntryList list = cycleOf({"a"}, 0);
     list.setCapacity(3);
     EXPECT_EQ(thrownMessage([&] {
                   list.appendBatch({"b", "c", "d", "e"});
@@ -192,7 +185,7 @@ TEST(EntryList, ABatchBeyondTheCapacityAddsWhatFitsThenFails) {
     EXPECT_EQ(list.entries(), (Lines{"a", "b", "c"}));
     EXPECT_EQ(list.currentIndex(), 0);
 
-    EntryList other = unsortedList({"x", "y"}, -1);
+    EntryList other = cycleOf({"x", "y"}, -1);
     other.setCapacity(3);
     EXPECT_EQ(thrownMessage([&] { other.appendAll(list); }), "Unable to insert a line");
     EXPECT_EQ(other.entries(), (Lines{"x", "y", "a"}));

@@ -18,6 +18,8 @@ namespace rotaplan {
 namespace {
 
 namespace stdfs = std::filesystem;
+using fs::DirectorySearch;
+using fs::matchesMask;
 using testing::ScopedCurrentDir;
 using testing::TempDir;
 using testing::writeBytes;

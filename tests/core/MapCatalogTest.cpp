@@ -3,6 +3,7 @@
 #include "EntryList.h"
 #include "GameFolder.h"
 #include "PlatformError.h"
+#include "SampleGameFolder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -80,10 +81,7 @@ TEST_F(MapCatalogTest, ListsTheExampleFolderInOrderAndSelectsTheFirst) {
     catalog.rescan(scanFolderPath(game), kMapMask);
     // The hidden file and the sub-folder named like a map are listed; README.txt and the map
     // inside the sub-folder are not.
-    EXPECT_EQ(list.entries(),
-              (Lines{".secret_base", "ARENA2", "canyon_pass", "dust_valley", "frost_bite",
-                     "harbor_run", "ice_works", "lumber_mill", "night_market", "Office_Tower",
-                     "rail_yard", "Summit_Station", "workshop"}));
+    EXPECT_EQ(list.entries(), testing::kSampleMapNames);
     EXPECT_EQ(selectedOf(list), Lines{".secret_base"});
     EXPECT_EQ(list.currentIndex(), 0);
 }

@@ -122,6 +122,13 @@ const DragCase kDragCases[] = {
     {"from no entry", kSix, -1, 1, kSix, 3},
 };
 
+// A release with no press before it: nothing moves.
+void expectNoDragPending(DragSource& drag, EntryList& cycle) {
+    const Lines before = cycle.entries();
+    drag.release(cycle, 0);
+    EXPECT_EQ(cycle.entries(), before);
+}
+
 TEST(DragToRowTest, MovesThePressedEntryToTheReleaseRow) {
     for (const DragCase& c : kDragCases) {
         SCOPED_TRACE(c.name);
@@ -133,26 +140,20 @@ TEST(DragToRowTest, MovesThePressedEntryToTheReleaseRow) {
 
         EXPECT_EQ(cycle.entries(), c.after);
         EXPECT_EQ(cycle.currentIndex(), c.currentAfter);
-        EXPECT_FALSE(drag.pending());
+        expectNoDragPending(drag, cycle);
     }
 }
 
 TEST(DragToRowTest, FollowsThePressReleaseStateMachine) {
     EntryList cycle = cycleOf(kSix);
     DragSource drag;
-    EXPECT_FALSE(drag.pending());
-    EXPECT_EQ(drag.index(), 0);
-    EXPECT_EQ(drag.text(), "");
-
     drag.release(cycle, 2);
-    EXPECT_FALSE(drag.pending());
+    EXPECT_EQ(cycle.entries(), kSix);
 
+    // The last press over an entry is the one that counts.
     drag.press(cycle, 1);
     drag.press(cycle, 4);
     drag.press(cycle, -1);
-    EXPECT_TRUE(drag.pending());
-    EXPECT_EQ(drag.index(), 4);
-    EXPECT_EQ(drag.text(), "E");
 
     // The click itself makes an entry current: that is no change of content.
     cycle.setCurrent(4);
@@ -189,7 +190,7 @@ TEST(DragToRowTest, ADragWhoseListChangedAfterThePressMovesNothing) {
 
         EXPECT_EQ(cycle.entries(), changed);
         EXPECT_EQ(cycle.currentIndex(), current);
-        EXPECT_FALSE(drag.pending());
+        expectNoDragPending(drag, cycle);
     }
 }
 

@@ -118,7 +118,7 @@ TEST_F(MainWindowCommandsTest, EveryCycleControlRunsItsOperation) {
         c.act(f());
         EXPECT_EQ(cycleRows(), c.rowsAfter);
         EXPECT_EQ(cycleCurrent(), c.currentAfter);
-        EXPECT_EQ(f().workspace().cycle.currentIndex(), c.currentAfter);
+        EXPECT_EQ(f().session().cycle().currentIndex(), c.currentAfter);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListBox.h"
+#include "SampleGameFolder.h"
 #include "TempDir.h"
 #include "Unit1.h"
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -89,15 +91,14 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-inline const QStringList kSampleCycle = {
-    QStringLiteral("dust_valley"), QStringLiteral("harbor_run"), QStringLiteral("ARENA2"),
-    QStringLiteral("lumber_mill"), QStringLiteral("ice_works")};
+inline QStringList qStrings(const std::vector<std::string>& lines) {
+    QStringList strings;
+    for (const std::string& line : lines)
+        strings.append(QString::fromStdString(line));
+    return strings;
+}
 
-inline const QStringList kSampleMaps = {
-    QStringLiteral(".secret_base"), QStringLiteral("ARENA2"),      QStringLiteral("canyon_pass"),
-    QStringLiteral("dust_valley"),  QStringLiteral("frost_bite"),  QStringLiteral("harbor_run"),
-    QStringLiteral("ice_works"),    QStringLiteral("lumber_mill"), QStringLiteral("night_market"),
-    QStringLiteral("Office_Tower"), QStringLiteral("rail_yard"),   QStringLiteral("Summit_Station"),
-    QStringLiteral("workshop")};
+inline const QStringList kSampleCycle = qStrings(kSampleCycleLines);
+inline const QStringList kSampleMaps = qStrings(kSampleMapNames);
 
 } // namespace rotaplan::testing

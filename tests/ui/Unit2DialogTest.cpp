@@ -1,12 +1,11 @@
-#include "EntryList.h"
 #include "FolderComboBox.h"
 #include "FolderTreeModel.h"
-#include "MapCatalog.h"
 #include "ModalWatcher.h"
 #include "SampleFolders.h"
+#include "SampleGameFolder.h"
+#include "Session.h"
 #include "Settings.h"
 #include "Unit2.h"
-#include "Workspace.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
@@ -64,7 +63,7 @@ protected:
                     QTest::mouseClick(Form2->CancelBtn, Qt::LeftButton);
             });
         });
-        openGameFolderDialog(&mainWindow, workspace, fromStartup);
+        openGameFolderDialog(&mainWindow, session, fromStartup);
         for (const SeenBox& box : watcher.boxes())
             boxes.emplace_back(box.title, box.text, box.icon);
         return leftOpen;
@@ -122,10 +121,9 @@ protected:
     SampleFolders sample;
     std::string settingsPath = sample.path("settings.ini");
     std::string gamePath;
-    EntryList maps{ListStyle{true, true}};
-    EntryList cycle;
-    MapCatalog catalog{maps};
-    Workspace workspace{settingsPath, gamePath, maps, cycle, catalog};
+    Session session{settingsPath, gamePath};
+    EntryList& maps = session.maps();
+    EntryList& cycle = session.cycle();
     std::vector<Box> boxes;
     QWidget mainWindow;
 };
@@ -208,9 +206,8 @@ TEST_F(GameFolderDialogTest, TypedPathIsAppliedWhateverTheTreeShowsAndHidesTheDi
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(readRememberedFolder(settingsPath), sample.gameFolder);
     EXPECT_EQ(gamePath, sample.gameFolder);
-    EXPECT_EQ(cycle.entries(), (std::vector<std::string>{"dust_valley", "harbor_run", "ARENA2",
-                                                         "lumber_mill", "ice_works"}));
-    EXPECT_EQ(maps.count(), 13);
+    EXPECT_EQ(cycle.entries(), kSampleCycleLines);
+    EXPECT_EQ(maps.count(), static_cast<int>(kSampleMapNames.size()));
 }
 
 TEST_F(GameFolderDialogTest, NoValidPathKeepsTheTypedTextAndCancelThenChangesNothing) {
@@ -228,7 +225,8 @@ TEST_F(GameFolderDialogTest, NoValidPathKeepsTheTypedTextAndCancelThenChangesNot
 }
 
 TEST_F(GameFolderDialogTest, PlatformFailureIsShownAndKeepsTheDialogOpenWithItsText) {
-    workspace.settingsPath = sample.path("missing/settings.ini");
+    // A folder where the settings file should be: it cannot be written.
+    stdfs::create_directory(settingsPath);
     const bool leftOpen = openAndAct([this](TForm2& dialog) {
         typeIntoEdit1(sample.gameFolder);
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);

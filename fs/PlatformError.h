@@ -13,8 +13,5 @@ public:
 };
 
 inline constexpr const char* kStreamWriteError = "Stream write error";
-inline constexpr const char* kUnableToInsertLine = "Unable to insert a line";
-
-std::string listIndexOutOfBounds(long long index);
 
 } // namespace rotaplan

@@ -4,6 +4,11 @@
 
 namespace rotaplan::fs {
 
+std::string folderPart(const std::string& path) {
+    const auto cut = path.find_last_of(kFolderEnds);
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
 std::string systemErrorText(int code) {
     std::string text = systemMessage(code);
     while (!text.empty()) {

@@ -1,12 +1,8 @@
 #include "MaskMatch.h"
 
-namespace rotaplan {
+#include "AsciiCase.h"
 
-namespace {
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-} // namespace
+namespace rotaplan::fs {
 
 bool matchesMask(std::string_view name, std::string_view mask) {
     // Greedy match that backtracks only to the last '*': linear in practice, never exponential.
@@ -16,7 +12,7 @@ bool matchesMask(std::string_view name, std::string_view mask) {
         if (m < mask.size() && mask[m] == '*') {
             starMask = m++;
             starName = n;
-        } else if (m < mask.size() && (mask[m] == '?' || fold(mask[m]) == fold(name[n]))) {
+        } else if (m < mask.size() && (mask[m] == '?' || lowerAscii(mask[m]) == lowerAscii(name[n]))) {
             ++m;
             ++n;
         } else if (starMask != std::string_view::npos) {
@@ -31,4 +27,4 @@ bool matchesMask(std::string_view name, std::string_view mask) {
     return m == mask.size();
 }
 
-} // namespace rotaplan
+} // namespace rotaplan::fs

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace rotaplan {
+namespace rotaplan::fs {
 
 // The entries of one folder whose names match a mask: every kind of entry (hidden files,
 // folders, links included), not recursive, in the order the file system gives them. The
@@ -22,4 +22,4 @@ private:
     std::string mask_;
 };
 
-} // namespace rotaplan
+} // namespace rotaplan::fs

@@ -1,6 +1,7 @@
 #include "FileIo.h"
 
 #include "FileIoInternals.h"
+#include "FileSystem.h"
 #include "PlatformError.h"
 
 #include <cerrno>
@@ -33,8 +34,7 @@ std::size_t sizeOf(const ContentPieces& content) {
     return size;
 }
 
-} // namespace
-
+// False as soon as a write fails or takes nothing.
 bool writeAll(FileWriter& writer, int fd, std::string_view content) {
     std::size_t done = 0;
     while (done < content.size()) {
@@ -52,22 +52,7 @@ bool writeAll(FileWriter& writer, int fd, const ContentPieces& content) {
     return content([&](std::string_view piece) { return writeAll(writer, fd, piece); });
 }
 
-void fillTemporary(FileWriter& writer, FileDescriptor& temp, const ContentPieces& content,
-                   const std::function<void()>& discard) {
-    bool written = false;
-    try {
-        written = writeAll(writer, temp.get(), content) && writer.sync(temp.get()) == 0 &&
-                  closeDescriptor(temp.release()) == 0;
-    } catch (...) {
-        discard();
-        throw;
-    }
-    if (!written) {
-        discard();
-        throw PlatformError(kStreamWriteError);
-    }
-}
-
+// The size is a hint only: the file is read to its end, however long it has become.
 std::string readToEnd(int fd, std::size_t size) {
     std::string content;
     try {
@@ -95,11 +80,26 @@ std::string readToEnd(int fd, std::size_t size) {
     return content;
 }
 
-std::string temporaryNameFor(const std::string& name) {
-    return "." + name + "." + randomSuffix() + ".tmp";
+// Writes the content into the new file beside the target, flushes and closes it. On any failure
+// the new file goes, and the save fails with "Stream write error" (or what the content threw).
+void fillTemporary(FileWriter& writer, Replacement& target, FileDescriptor& temp,
+                   const ContentPieces& content) {
+    bool written = false;
+    try {
+        written = writeAll(writer, temp.get(), content) && writer.sync(temp.get()) == 0 &&
+                  closeDescriptor(temp.release()) == 0;
+    } catch (...) {
+        target.discardTemporary();
+        throw;
+    }
+    if (!written) {
+        target.discardTemporary();
+        throw PlatformError(kStreamWriteError);
+    }
 }
 
-// The old bytes are kept in memory first, so that a failure part-way can put them back.
+// Writes the content over the file's own bytes, for when no file can be made beside it. The old
+// bytes are kept in memory first, so that a failure part-way can put them back.
 void rewriteInPlace(int fd, std::size_t oldSize, const ContentPieces& content, FileWriter& writer) {
     const std::string old = readToEnd(fd, oldSize);
     auto putBack = [&] {
@@ -126,14 +126,58 @@ void rewriteInPlace(int fd, std::size_t oldSize, const ContentPieces& content, F
     }
 }
 
+} // namespace
+
+std::string temporaryNameFor(const std::string& name) {
+    return "." + name + "." + randomSuffix() + ".tmp";
+}
+
+long FileWriter::write(int fd, const char* data, std::size_t size) {
+    return writeDescriptor(fd, data, size);
+}
+
+int FileWriter::sync(int fd) {
+    return syncDescriptor(fd);
+}
+
 FileWriter& FileWriter::system() {
     static FileWriter writer;
     return writer;
 }
 
+std::string readWholeFile(const std::string& path) {
+    if (!holdsNoNul(path))
+        throw PlatformError(openErrorMessage(path, kFileNotFoundError));
+    std::size_t size = 0;
+    int error = 0;
+    FileDescriptor fd = openForReading(path, size, error);
+    if (!fd.valid())
+        throw PlatformError(openErrorMessage(path, error));
+    return readToEnd(fd.get(), size);
+}
+
 void replaceFile(const std::string& path, std::string_view content, FileWriter& writer) {
     const ContentPieces whole = [content](const PutPiece& put) { return put(content); };
     replaceFile(path, whole, writer);
+}
+
+void replaceFile(const std::string& path, const ContentPieces& content, FileWriter& writer) {
+    if (!holdsNoNul(path))
+        throw PlatformError(createErrorMessage(path, kInvalidNameError));
+    Replacement target(path);
+    int error = 0;
+    FileDescriptor& temp = target.createTemporary(error);
+    if (!temp.valid()) {
+        if (!target.file().valid())
+            throw PlatformError(createErrorMessage(path, error));
+        rewriteInPlace(target.file().get(), target.fileSize(), content, writer);
+        return;
+    }
+    fillTemporary(writer, target, temp, content);
+    if (const int refused = target.commit(); refused != 0) {
+        target.discardTemporary();
+        throw PlatformError(createErrorMessage(path, refused));
+    }
 }
 
 } // namespace rotaplan::fs

@@ -7,15 +7,22 @@ namespace rotaplan::fs {
 
 #ifdef _WIN32
 inline constexpr char kSeparator = '\\';
+// Every character that ends the folder part of a path, a drive's colon included.
+inline constexpr const char* kFolderEnds = "\\/:";
 #else
 inline constexpr char kSeparator = '/';
+inline constexpr const char* kFolderEnds = "/";
 #endif
 
 // The running executable's full path.
 std::string executablePath();
 
-// False for a text the system would cut short (a NUL inside), so that it never names another file.
-inline bool isWholePath(const std::string& path) { return path.find('\0') == std::string::npos; }
+// False for a text the system would cut short at a NUL inside, so that it never names another file.
+inline bool holdsNoNul(const std::string& path) { return path.find('\0') == std::string::npos; }
+
+// The path up to and with its last separator, so that a name appended lands beside the file;
+// empty when the path has none.
+std::string folderPart(const std::string& path);
 
 // True when the name exists and is not a folder (links followed).
 bool isFile(const std::string& path);

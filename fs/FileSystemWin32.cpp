@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "FileSystem.h"
 
 #include "FileSystemInternals.h"
@@ -32,7 +30,7 @@ bool isFile(const std::string& path) {
     // The test is a search for the exact name, so a wildcard (the DOS ones '<', '>', '"'
     // included) would match some other file; no file name holds one. A link counts as the entry
     // it is, not as what it names.
-    if (path.empty() || !isWholePath(path) || path.find_first_of("*?<>\"") != std::string::npos)
+    if (path.empty() || !holdsNoNul(path) || path.find_first_of("*?<>\"") != std::string::npos)
         return false;
     WIN32_FIND_DATAA entry;
     const HANDLE search = FindFirstFileA(path.c_str(), &entry);
@@ -43,7 +41,7 @@ bool isFile(const std::string& path) {
 }
 
 bool isDirectory(const std::string& path) {
-    if (path.empty() || !isWholePath(path))
+    if (path.empty() || !holdsNoNul(path))
         return false;
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -51,7 +49,7 @@ bool isDirectory(const std::string& path) {
 
 std::string absolutePath(const std::string& path) {
     // The system would read the text only up to a NUL; such a path is shown as given.
-    if (!isWholePath(path))
+    if (!holdsNoNul(path))
         return path;
     DWORD room = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
     while (room != 0) {
@@ -84,5 +82,3 @@ std::string systemMessage(int code) {
 }
 
 } // namespace rotaplan::fs
-
-#endif

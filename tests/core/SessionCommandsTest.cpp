@@ -1,12 +1,10 @@
-#include "FolderCommands.h"
+#include "Session.h"
+#include "CoreTestHelpers.h"
 #include "CycleFile.h"
-#include "EntryList.h"
 #include "GameFolder.h"
-#include "MapCatalog.h"
-#include "PlatformError.h"
+#include "SampleGameFolder.h"
 #include "Settings.h"
 #include "TempDir.h"
-#include "Workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +19,12 @@ namespace {
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
+using testing::kSampleCycleLines;
+using testing::kSampleMapNames;
+using testing::Lines;
+using testing::thrownMessage;
 using Box = CommandResult::Box;
-using Lines = std::vector<std::string>;
-
-constexpr const char* kNotValidPath = "Is not a valid path!";
-constexpr const char* kCycleFileNotFound =
-    "File 'mapcycle.txt' not found! Please go to 'File -> Change path' and specify the path to "
-    "Your 'cstrike' folder.";
-constexpr const char* kMapsFolderNotFound =
-    "Folder 'maps' not found! Please go to 'File -> Change path' and specify the path to Your "
-    "'cstrike' folder.";
-constexpr const char* kPathNotSet =
-    "Path is not set! Please go to 'File -> Change path' and specify the path to Your 'cstrike' "
-    "folder.";
-constexpr const char* kEmptyListToSave = "Due to errors, You cannot save an empty list...";
-
-const Lines kExampleCycle = {"dust_valley", "harbor_run", "ARENA2", "lumber_mill", "ice_works"};
-const Lines kExampleMaps = {".secret_base", "ARENA2",       "canyon_pass", "dust_valley",
-                            "frost_bite",   "harbor_run",   "ice_works",   "lumber_mill",
-                            "night_market", "Office_Tower", "rail_yard",   "Summit_Station",
-                            "workshop"};
+using Command = CommandResult (Session::*)();
 const Lines kOldCycle = {"old_a", "old_b", "old_c"};
 const Lines kOldMaps = {"old_map"};
 
@@ -56,9 +40,9 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-class FolderCommandsTest : public ::testing::Test {
+class SessionCommandsTest : public ::testing::Test {
 protected:
-    FolderCommandsTest() {
+    SessionCommandsTest() {
         cycle.appendBatch(kOldCycle);
         cycle.setCurrent(1);
         maps.appendBatch(kOldMaps);
@@ -79,10 +63,9 @@ protected:
     const std::string game = dir.copyExampleGameFolder();
     const std::string settingsPath = dir.file("settings.ini");
     std::string gamePath;
-    EntryList maps{ListStyle{true, true}};
-    EntryList cycle;
-    MapCatalog catalog{maps};
-    Workspace workspace{settingsPath, gamePath, maps, cycle, catalog};
+    Session session{settingsPath, gamePath};
+    EntryList& maps = session.maps();
+    EntryList& cycle = session.cycle();
 };
 
 void expectBox(const CommandResult& result, Box box, const std::string& message) {
@@ -92,37 +75,32 @@ void expectBox(const CommandResult& result, Box box, const std::string& message)
 }
 
 void expectPlatformError(const std::function<void()>& command, const std::string& message) {
-    try {
-        command();
-        ADD_FAILURE() << "no platform error, expected: " << message;
-    } catch (const PlatformError& error) {
-        EXPECT_EQ(error.what(), message);
-    }
+    EXPECT_EQ(thrownMessage(command), message);
 }
 
 std::string openError(const std::string& path, const char* reason) {
     return "Cannot open file \"" + path + "\". " + reason;
 }
 
-TEST_F(FolderCommandsTest, ApplyChosenFolderFillsEverythingAndClosesTheDialog) {
-    CommandResult result = applyChosenFolder(workspace, game);
+TEST_F(SessionCommandsTest, ApplyChosenFolderFillsEverythingAndClosesTheDialog) {
+    CommandResult result = session.applyChosenFolder(game);
 
     EXPECT_EQ(result.box, Box::None);
     EXPECT_TRUE(result.closeWindow);
     EXPECT_EQ(readRememberedFolder(settingsPath), game);
     EXPECT_EQ(gamePath, game);
-    EXPECT_EQ(cycle.entries(), kExampleCycle);
+    EXPECT_EQ(cycle.entries(), kSampleCycleLines);
     EXPECT_EQ(cycle.currentIndex(), 0);
-    EXPECT_EQ(maps.entries(), kExampleMaps);
+    EXPECT_EQ(maps.entries(), kSampleMapNames);
 
     // A save right after it writes into the accepted folder.
     cycle.append("added");
-    EXPECT_EQ(save(workspace).box, Box::None);
+    EXPECT_EQ(session.save().box, Box::None);
     EXPECT_EQ(readBytes(cycleFilePath(game)),
               "dust_valley\r\nharbor_run\r\nARENA2\r\nlumber_mill\r\nice_works\r\nadded\r\n");
 }
 
-TEST_F(FolderCommandsTest, ApplyChosenFolderRefusesWhatFailsTheCheck) {
+TEST_F(SessionCommandsTest, ApplyChosenFolderRefusesWhatFailsTheCheck) {
     std::filesystem::create_directories(dir.file("nomaps/cstrike"));
     writeBytes(dir.file("nomaps/cstrike/mapcycle.txt"), "x\r\n");
     std::filesystem::copy(game, dir.file("other"), std::filesystem::copy_options::recursive);
@@ -131,25 +109,25 @@ TEST_F(FolderCommandsTest, ApplyChosenFolderRefusesWhatFailsTheCheck) {
          {game + "/", std::string(), dir.file("nomaps/cstrike"), dir.file("other")}) {
         SCOPED_TRACE(folder);
         Snapshot before = snapshot();
-        expectBox(applyChosenFolder(workspace, folder), Box::Error, kNotValidPath);
+        expectBox(session.applyChosenFolder(folder), Box::Error, kNotValidPath);
         EXPECT_EQ(snapshot(), before);
     }
 }
 
-TEST_F(FolderCommandsTest, ApplyChosenFolderFailingToWriteTheSettingsChangesNothing) {
+TEST_F(SessionCommandsTest, ApplyChosenFolderFailingToWriteTheSettingsChangesNothing) {
     std::filesystem::create_directory(settingsPath);
     Snapshot before = snapshot();
 
-    expectPlatformError([&] { applyChosenFolder(workspace, game); },
+    expectPlatformError([&] { session.applyChosenFolder(game); },
                         "Unable to write to " + settingsPath);
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(FolderCommandsTest, ApplyChosenFolderFailingToLoadKeepsTheSettingsAndThePath) {
+TEST_F(SessionCommandsTest, ApplyChosenFolderFailingToLoadKeepsTheSettingsAndThePath) {
     std::filesystem::remove(cycleFilePath(game));
     ASSERT_EQ(::mkfifo(cycleFilePath(game).c_str(), 0644), 0);
 
-    expectPlatformError([&] { applyChosenFolder(workspace, game); },
+    expectPlatformError([&] { session.applyChosenFolder(game); },
                         openError(cycleFilePath(game), "Invalid argument"));
     EXPECT_EQ(readRememberedFolder(settingsPath), game);
     EXPECT_EQ(gamePath, game);
@@ -158,37 +136,37 @@ TEST_F(FolderCommandsTest, ApplyChosenFolderFailingToLoadKeepsTheSettingsAndTheP
     EXPECT_EQ(maps.entries(), kOldMaps);
 }
 
-TEST_F(FolderCommandsTest, ApplyChosenFolderFailingToScanKeepsTheLoadedCycle) {
+TEST_F(SessionCommandsTest, ApplyChosenFolderFailingToScanKeepsTheLoadedCycle) {
     maps.setCapacity(3);
 
-    expectPlatformError([&] { applyChosenFolder(workspace, game); }, kUnableToInsertLine);
+    expectPlatformError([&] { session.applyChosenFolder(game); }, kUnableToInsertLine);
     EXPECT_EQ(gamePath, game);
-    EXPECT_EQ(cycle.entries(), kExampleCycle);
+    EXPECT_EQ(cycle.entries(), kSampleCycleLines);
     EXPECT_EQ(maps.count(), 3);
 }
 
-TEST_F(FolderCommandsTest, BothReloadHandlersLoadTheRememberedCycle) {
+TEST_F(SessionCommandsTest, BothReloadsLoadTheRememberedCycle) {
     std::filesystem::rename(game, dir.file("not-a-game-folder"));
     std::filesystem::remove_all(dir.file("not-a-game-folder/maps"));
     remember(dir.file("not-a-game-folder"));
 
-    for (ReloadHandler handler : {ReloadHandler::MenuEntry, ReloadHandler::Button}) {
+    for (CycleReload reload : {CycleReload::KeepListUntilRead, CycleReload::EmptyListFirst}) {
         cycle.clear();
         cycle.append("stale");
         gamePath = "stale";
 
-        CommandResult result = reloadCycle(workspace, handler);
+        CommandResult result = session.reloadCycle(reload);
 
         EXPECT_EQ(result.box, Box::None);
         EXPECT_FALSE(result.closeWindow);
         EXPECT_EQ(gamePath, dir.file("not-a-game-folder"));
-        EXPECT_EQ(cycle.entries(), kExampleCycle);
+        EXPECT_EQ(cycle.entries(), kSampleCycleLines);
         EXPECT_EQ(cycle.currentIndex(), 0);
         EXPECT_EQ(maps.entries(), kOldMaps);
     }
 }
 
-TEST_F(FolderCommandsTest, ReloadWithoutACycleFileShowsItsMessage) {
+TEST_F(SessionCommandsTest, ReloadWithoutACycleFileShowsItsMessage) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -208,14 +186,14 @@ TEST_F(FolderCommandsTest, ReloadWithoutACycleFileShowsItsMessage) {
          noCycle},
     };
     for (const Case& c : cases) {
-        for (ReloadHandler handler : {ReloadHandler::MenuEntry, ReloadHandler::Button}) {
+        for (CycleReload reload : {CycleReload::KeepListUntilRead, CycleReload::EmptyListFirst}) {
             SCOPED_TRACE(c.name);
             remember(game);
             c.arrange();
             gamePath = game;
             Snapshot before = snapshot();
 
-            expectBox(reloadCycle(workspace, handler), Box::Error, kCycleFileNotFound);
+            expectBox(session.reloadCycle(reload), Box::Error, kCycleFileNotFound);
 
             Snapshot expected = before;
             expected.gamePath = c.gamePathAfter;
@@ -224,46 +202,46 @@ TEST_F(FolderCommandsTest, ReloadWithoutACycleFileShowsItsMessage) {
     }
 }
 
-TEST_F(FolderCommandsTest, ReloadHandlersDifferWhenTheFileCannotBeOpened) {
+TEST_F(SessionCommandsTest, ReloadsDifferInTheListTheyLeaveWhenTheFileCannotBeOpened) {
     remember(game);
     std::filesystem::remove(cycleFilePath(game));
     ASSERT_EQ(::mkfifo(cycleFilePath(game).c_str(), 0644), 0);
     const std::string error = openError(cycleFilePath(game), "Invalid argument");
 
-    expectPlatformError([&] { reloadCycle(workspace, ReloadHandler::MenuEntry); }, error);
+    expectPlatformError([&] { session.reloadCycle(CycleReload::KeepListUntilRead); }, error);
     EXPECT_EQ(gamePath, game);
     EXPECT_EQ(cycle.entries(), kOldCycle);
     EXPECT_EQ(cycle.currentIndex(), 1);
 
     gamePath.clear();
-    expectPlatformError([&] { reloadCycle(workspace, ReloadHandler::Button); }, error);
+    expectPlatformError([&] { session.reloadCycle(CycleReload::EmptyListFirst); }, error);
     EXPECT_EQ(gamePath, game);
     EXPECT_EQ(cycle.count(), 0);
     EXPECT_EQ(cycle.currentIndex(), -1);
     EXPECT_EQ(maps.entries(), kOldMaps);
 }
 
-TEST_F(FolderCommandsTest, RescanFillsTheMapsFromTheRememberedFolder) {
+TEST_F(SessionCommandsTest, RescanFillsTheMapsFromTheRememberedFolder) {
     std::filesystem::rename(game, dir.file("elsewhere"));
     std::filesystem::remove(dir.file("elsewhere/mapcycle.txt"));
     remember(dir.file("elsewhere"));
 
-    CommandResult result = rescanMapsFolder(workspace);
+    CommandResult result = session.rescanMapsFolder();
 
     EXPECT_EQ(result.box, Box::None);
     EXPECT_FALSE(result.closeWindow);
     EXPECT_EQ(gamePath, dir.file("elsewhere"));
-    EXPECT_EQ(maps.entries(), kExampleMaps);
+    EXPECT_EQ(maps.entries(), kSampleMapNames);
     EXPECT_EQ(maps.currentIndex(), 0);
     EXPECT_EQ(cycle.entries(), kOldCycle);
 
     std::filesystem::remove_all(dir.file("elsewhere/maps"));
     std::filesystem::create_directory(dir.file("elsewhere/maps"));
-    EXPECT_EQ(rescanMapsFolder(workspace).box, Box::None);
+    EXPECT_EQ(session.rescanMapsFolder().box, Box::None);
     EXPECT_EQ(maps.count(), 0);
 }
 
-TEST_F(FolderCommandsTest, RescanWithoutAMapsFolderShowsItsMessage) {
+TEST_F(SessionCommandsTest, RescanWithoutAMapsFolderShowsItsMessage) {
     const std::string mapsIsAFile = dir.file("flat/cstrike");
     std::filesystem::create_directories(mapsIsAFile);
     writeBytes(mapsFolderPath(mapsIsAFile), "");
@@ -273,7 +251,7 @@ TEST_F(FolderCommandsTest, RescanWithoutAMapsFolderShowsItsMessage) {
         gamePath = game;
         Snapshot before = snapshot();
 
-        expectBox(rescanMapsFolder(workspace), Box::Error, kMapsFolderNotFound);
+        expectBox(session.rescanMapsFolder(), Box::Error, kMapsFolderNotFound);
 
         Snapshot expected = before;
         expected.gamePath = remembered;
@@ -281,18 +259,18 @@ TEST_F(FolderCommandsTest, RescanWithoutAMapsFolderShowsItsMessage) {
     }
 }
 
-TEST_F(FolderCommandsTest, SaveWritesToTheCurrentGamePathNotToTheSettings) {
+TEST_F(SessionCommandsTest, SaveWritesToTheCurrentGamePathNotToTheSettings) {
     remember(dir.file("somewhere/else/cstrike"));
     gamePath = game;
 
-    for (auto command : {save, saveAndExit}) {
+    for (Command command : {&Session::save, &Session::saveAndExit}) {
         writeBytes(cycleFilePath(game), "previous\r\n");
         Snapshot before = snapshot();
 
-        CommandResult result = command(workspace);
+        CommandResult result = (session.*command)();
 
         EXPECT_EQ(result.box, Box::None);
-        EXPECT_EQ(result.closeWindow, command == saveAndExit);
+        EXPECT_EQ(result.closeWindow, command == &Session::saveAndExit);
         EXPECT_EQ(readBytes(cycleFilePath(game)), "old_a\r\nold_b\r\nold_c\r\n");
         Snapshot expected = before;
         expected.cycleFile = readBytes(cycleFilePath(game));
@@ -300,7 +278,7 @@ TEST_F(FolderCommandsTest, SaveWritesToTheCurrentGamePathNotToTheSettings) {
     }
 }
 
-TEST_F(FolderCommandsTest, SaveRefusalsWriteNothingAndKeepTheWindowOpen) {
+TEST_F(SessionCommandsTest, SaveRefusalsWriteNothingAndKeepTheWindowOpen) {
     struct Case {
         const char* name;
         Lines entries;
@@ -314,38 +292,38 @@ TEST_F(FolderCommandsTest, SaveRefusalsWriteNothingAndKeepTheWindowOpen) {
         {"no path", {"a"}, "", Box::Error, kPathNotSet},
     };
     for (const Case& c : cases) {
-        for (auto command : {save, saveAndExit}) {
+        for (Command command : {&Session::save, &Session::saveAndExit}) {
             SCOPED_TRACE(c.name);
             cycle.clear();
             cycle.appendBatch(c.entries);
             gamePath = c.gamePath;
             Snapshot before = snapshot();
 
-            expectBox(command(workspace), c.box, c.message);
+            expectBox((session.*command)(), c.box, c.message);
             EXPECT_EQ(snapshot(), before);
         }
     }
 }
 
-TEST_F(FolderCommandsTest, SaveThatCannotCreateTheFileKeepsTheWindowOpen) {
+TEST_F(SessionCommandsTest, SaveThatCannotCreateTheFileKeepsTheWindowOpen) {
     gamePath = game;
     std::filesystem::remove(cycleFilePath(game));
     std::filesystem::create_directory(cycleFilePath(game));
     Snapshot before = snapshot();
 
-    for (auto command : {save, saveAndExit}) {
-        expectPlatformError([&] { command(workspace); },
+    for (Command command : {&Session::save, &Session::saveAndExit}) {
+        expectPlatformError([&] { (session.*command)(); },
                             "Cannot create file \"" + cycleFilePath(game) + "\". Is a directory");
         EXPECT_EQ(snapshot(), before);
     }
 }
 
-TEST_F(FolderCommandsTest, ExitClosesWithoutWritingAnything) {
+TEST_F(SessionCommandsTest, ExitClosesWithoutWritingAnything) {
     remember(game);
     gamePath = game;
     Snapshot before = snapshot();
 
-    CommandResult result = exitProgram();
+    CommandResult result = Session::exitProgram();
 
     EXPECT_EQ(result.box, Box::None);
     EXPECT_TRUE(result.closeWindow);

@@ -1,12 +1,10 @@
-#ifdef _WIN32
-
 #include "DirectorySearch.h"
 
 #include <memory>
 
 #include <windows.h>
 
-namespace rotaplan {
+namespace rotaplan::fs {
 
 namespace {
 
@@ -49,6 +47,4 @@ bool DirectorySearch::next(std::string& name) {
     return true;
 }
 
-} // namespace rotaplan
-
-#endif
+} // namespace rotaplan::fs

@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include "FileSystem.h"
 
 #include "FileSystemInternals.h"
@@ -20,13 +18,13 @@ std::string executablePath() {
 
 bool isFile(const std::string& path) {
     struct stat st {};
-    return !path.empty() && isWholePath(path) && ::stat(path.c_str(), &st) == 0 &&
+    return !path.empty() && holdsNoNul(path) && ::stat(path.c_str(), &st) == 0 &&
            !S_ISDIR(st.st_mode);
 }
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
-    return !path.empty() && isWholePath(path) && ::stat(path.c_str(), &st) == 0 &&
+    return !path.empty() && holdsNoNul(path) && ::stat(path.c_str(), &st) == 0 &&
            S_ISDIR(st.st_mode);
 }
 
@@ -41,5 +39,3 @@ std::string systemMessage(int code) {
 }
 
 } // namespace rotaplan::fs
-
-#endif

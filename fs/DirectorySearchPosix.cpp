@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include "DirectorySearch.h"
 
 #include "FileSystem.h"
@@ -7,13 +5,12 @@
 
 #include <dirent.h>
 
-namespace rotaplan {
+namespace rotaplan::fs {
 
 DirectorySearch::DirectorySearch(const std::string& pattern) {
-    auto cut = pattern.find_last_of(fs::kSeparator);
-    std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut + 1);
-    mask_ = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
-    handle_ = ::opendir(folder.c_str());
+    const std::string folder = folderPart(pattern);
+    mask_ = pattern.substr(folder.size());
+    handle_ = ::opendir(folder.empty() ? "." : folder.c_str());
 }
 
 DirectorySearch::~DirectorySearch() {
@@ -35,6 +32,4 @@ bool DirectorySearch::next(std::string& name) {
     return false;
 }
 
-} // namespace rotaplan
-
-#endif
+} // namespace rotaplan::fs

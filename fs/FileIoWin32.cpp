@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "FileIo.h"
 
 #include "FileIoInternals.h"
@@ -45,28 +43,6 @@ bool isRegularFile(int fd, long long& size) {
     return true;
 }
 
-// The folder part of the path, separator kept, so that a name appended lands beside the file.
-std::string folderPrefix(const std::string& path) {
-    const auto cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-// A new file beside the target, created exclusively under an unpredictable name.
-FileDescriptor createTemporary(const std::string& path, std::string& tempPath, int& error) {
-    const std::string folder = folderPrefix(path);
-    const std::string name = path.substr(folder.size());
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        tempPath = folder + temporaryNameFor(name);
-        const int fd = openShared(tempPath, _O_WRONLY | _O_CREAT | _O_EXCL, _SH_DENYRW, error);
-        if (fd >= 0)
-            return FileDescriptor(fd);
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    tempPath.clear();
-    return FileDescriptor();
-}
-
 // The new file takes the old one's hidden and system marks; its access rights are those the
 // folder gives new files, not the old file's own.
 void keepAttributes(const std::string& path, const std::string& tempPath) {
@@ -106,70 +82,99 @@ bool truncateTo(int fd, std::size_t size) {
     return _chsize_s(fd, static_cast<long long>(size)) == 0;
 }
 
-long FileWriter::write(int fd, const char* data, std::size_t size) {
+const int kFileNotFoundError = ERROR_FILE_NOT_FOUND;
+const int kInvalidNameError = ERROR_INVALID_NAME;
+
+long writeDescriptor(int fd, const char* data, std::size_t size) {
     return _write(fd, data, chunk(size));
 }
 
-int FileWriter::sync(int fd) {
+int syncDescriptor(int fd) {
     return _commit(fd);
 }
 
-std::string readWholeFile(const std::string& path) {
-    if (!isWholePath(path))
-        throw PlatformError(openErrorMessage(path, ERROR_FILE_NOT_FOUND));
-    // Others may read the file meanwhile but not write it; the open fails while one writes it.
-    int error = 0;
+// Others may read the file meanwhile but not write it; the open fails while one writes it.
+FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error) {
     FileDescriptor fd(openShared(path, _O_RDONLY, _SH_DENYWR, error));
-    if (!fd.valid())
-        throw PlatformError(openErrorMessage(path, error));
-    long long size = 0;
-    if (!isRegularFile(fd.get(), size))
-        throw PlatformError(openErrorMessage(path, ERROR_INVALID_PARAMETER));
-    return readToEnd(fd.get(), static_cast<std::size_t>(size));
+    long long length = 0;
+    if (fd.valid() && !isRegularFile(fd.get(), length)) {
+        error = ERROR_INVALID_PARAMETER;
+        return FileDescriptor();
+    }
+    size = static_cast<std::size_t>(length);
+    return fd;
 }
 
-// A link in the path's place is replaced by the file itself: links to files are rare on Windows.
-void replaceFile(const std::string& path, const ContentPieces& content, FileWriter& writer) {
-    if (!isWholePath(path))
-        throw PlatformError(createErrorMessage(path, ERROR_INVALID_NAME));
-
-    // Unshared, as the save's own open: this fails while another program has the file open, and
-    // for a read-only file or a folder; it keeps others out until the new file is in place.
-    int error = 0;
-    FileDescriptor file(openShared(path, _O_RDWR, _SH_DENYRW, error));
+struct Replacement::State {
+    std::string path;
+    FileDescriptor file;
     long long oldSize = 0;
-    if (file.valid()) {
-        if (!isRegularFile(file.get(), oldSize))
+    FileDescriptor temp;
+    std::string tempPath;
+};
+
+// A link in the path's place is replaced by the file itself: links to files are rare on Windows.
+// Unshared, as the save's own open: this fails while another program has the file open, and for
+// a read-only file or a folder; it keeps others out until the new file is in place.
+Replacement::Replacement(const std::string& path) : state_(std::make_unique<State>()) {
+    state_->path = path;
+    int error = 0;
+    state_->file = FileDescriptor(openShared(path, _O_RDWR, _SH_DENYRW, error));
+    if (state_->file.valid()) {
+        if (!isRegularFile(state_->file.get(), state_->oldSize))
             throw PlatformError(createErrorMessage(path, ERROR_INVALID_PARAMETER));
     } else if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
         throw PlatformError(createErrorMessage(path, error));
     }
+}
 
-    std::string tempPath;
-    FileDescriptor temp = createTemporary(path, tempPath, error);
-    if (!temp.valid()) {
-        if (!file.valid())
-            throw PlatformError(createErrorMessage(path, error));
-        rewriteInPlace(file.get(), static_cast<std::size_t>(oldSize), content, writer);
-        return;
-    }
+Replacement::~Replacement() {
+    discardTemporary();
+}
 
-    auto discard = [&] {
-        temp.reset();
-        DeleteFileA(tempPath.c_str());
-    };
-    fillTemporary(writer, temp, content, discard);
-    if (file.valid())
-        keepAttributes(path, tempPath);
-    file.reset();
-    if (!MoveFileExA(tempPath.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = static_cast<int>(GetLastError());
-        discard();
-        throw PlatformError(createErrorMessage(path, error));
+FileDescriptor& Replacement::file() {
+    return state_->file;
+}
+
+std::size_t Replacement::fileSize() const {
+    return static_cast<std::size_t>(state_->oldSize);
+}
+
+// Created exclusively under an unpredictable name.
+FileDescriptor& Replacement::createTemporary(int& error) {
+    State& s = *state_;
+    const std::string folder = folderPart(s.path);
+    const std::string name = s.path.substr(folder.size());
+    for (int attempt = 0; attempt < 16 && !s.temp.valid(); ++attempt) {
+        s.tempPath = folder + temporaryNameFor(name);
+        s.temp = FileDescriptor(
+            openShared(s.tempPath, _O_WRONLY | _O_CREAT | _O_EXCL, _SH_DENYRW, error));
+        if (!s.temp.valid() && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
     }
+    if (!s.temp.valid())
+        s.tempPath.clear();
+    return s.temp;
+}
+
+void Replacement::discardTemporary() {
+    State& s = *state_;
+    s.temp.reset();
+    if (!s.tempPath.empty())
+        DeleteFileA(s.tempPath.c_str());
+    s.tempPath.clear();
+}
+
+int Replacement::commit() {
+    State& s = *state_;
+    if (s.file.valid())
+        keepAttributes(s.path, s.tempPath);
+    s.file.reset();
+    if (!MoveFileExA(s.tempPath.c_str(), s.path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return static_cast<int>(GetLastError());
+    s.tempPath.clear();
+    return 0;
 }
 
 } // namespace rotaplan::fs
-
-#endif

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "FileIo.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+
+// The parts of FileIo that both systems share, on descriptors of the C runtime, and the few
+// primitives each system's half gives them.
+
+namespace rotaplan::fs {
+
+// The system's error codes for a name that names no file and for one it cannot take.
+extern const int kFileNotFoundError;
+extern const int kInvalidNameError;
+
+// Given by each system's half, as the POSIX calls of the same names: -1 with errno set on failure.
+int closeDescriptor(int fd);
+long readDescriptor(int fd, char* data, std::size_t size);
+long writeDescriptor(int fd, const char* data, std::size_t size);
+int syncDescriptor(int fd);
+bool seekToStart(int fd);
+// Gives the first `size` bytes room on the disk, growing the file if it is shorter; the file
+// position stays.
+bool reserveRoom(int fd, std::size_t size);
+bool truncateTo(int fd, std::size_t size);
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = other.release();
+        }
+        return *this;
+    }
+    ~FileDescriptor() { reset(); }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset() {
+        if (fd_ >= 0)
+            closeDescriptor(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// Opens a regular file for reading so that a save in another Rotaplan process makes the open
+// fail instead of letting it read a file being replaced. Invalid, with the system's error code,
+// when it cannot; `size` is the file's size when it opened.
+FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error);
+
+// The file a save replaces, held so that no other Rotaplan reads or writes it meanwhile, and the
+// new file made beside it. Each system's half defines it.
+class Replacement {
+public:
+    // Opens the file when it exists. Throws the create error when it exists but cannot be
+    // replaced (not a regular file, read-only, locked).
+    explicit Replacement(const std::string& path);
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    // Removes the new file if it was not renamed.
+    ~Replacement();
+
+    // The old file, invalid when there is none yet, and its size.
+    FileDescriptor& file();
+    std::size_t fileSize() const;
+
+    // Makes the new file beside the old one, carrying its permissions; invalid, with the system's
+    // error code, when none can be made.
+    FileDescriptor& createTemporary(int& error);
+    void discardTemporary();
+    // Puts the flushed and closed new file in the old one's place: 0, or the system's error code.
+    int commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A fresh, unpredictable name for the file a save writes beside the file named `name`.
+std::string temporaryNameFor(const std::string& name);
+
+} // namespace rotaplan::fs

@@ -1,0 +1,150 @@
+#include "Session.h"
+#include "CoreTestHelpers.h"
+#include "GameFolder.h"
+#include "ProcessHelpers.h"
+#include "SampleGameFolder.h"
+#include "Settings.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <sys/file.h>
+
+namespace rotaplan {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::kSampleCycleLines;
+using testing::kSampleMapNames;
+using testing::LockHolder;
+using testing::TempDir;
+using testing::thrownMessage;
+using testing::writeBytes;
+
+class SessionStartupTest : public ::testing::Test {
+protected:
+    void remember(const std::string& folder) {
+        writeBytes(settingsPath, "[SETTINGS]\npath=" + folder + "\n");
+    }
+    void expectListsEmpty() const {
+        EXPECT_EQ(cycle.count(), 0);
+        EXPECT_EQ(cycle.currentIndex(), -1);
+        EXPECT_EQ(maps.count(), 0);
+    }
+
+    TempDir dir;
+    const std::string game = dir.copyExampleGameFolder();
+    std::string settingsPath = dir.file("settings.ini");
+    std::string gamePath;
+    Session session{settingsPath, gamePath};
+    EntryList& maps = session.maps();
+    EntryList& cycle = session.cycle();
+};
+
+TEST_F(SessionStartupTest, ARememberedGameFolderFillsBothLists) {
+    remember(game);
+    EXPECT_EQ(session.start(), StartupOutcome::ListsFilled);
+    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(cycle.entries(), kSampleCycleLines);
+    EXPECT_EQ(cycle.currentIndex(), 0);
+    EXPECT_EQ(maps.entries(), kSampleMapNames);
+    EXPECT_TRUE(maps.isSelected(0));
+    EXPECT_EQ(maps.currentIndex(), 0);
+}
+
+TEST_F(SessionStartupTest, NoSettingsFileNeedsAFolder) {
+    EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded);
+    EXPECT_EQ(gamePath, "");
+    expectListsEmpty();
+}
+
+TEST_F(SessionStartupTest, ASettingsFileThatIsAFolderCountsAsMissing) {
+    stdfs::create_directory(settingsPath);
+    EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded);
+    EXPECT_EQ(gamePath, "");
+    expectListsEmpty();
+}
+
+TEST_F(SessionStartupTest, AnEmptySettingsPathNeedsAFolder) {
+    Session unnamed{"", gamePath};
+    EXPECT_EQ(unnamed.start(), StartupOutcome::FolderNeeded);
+    EXPECT_EQ(gamePath, "");
+}
+
+TEST_F(SessionStartupTest, NoPathInTheSettingsFileNeedsAFolder) {
+    for (const char* text : {"[SETTINGS]\n", "[SETTINGS]\npath=\n", "[OTHER]\npath=x\n", ""}) {
+        gamePath = "before";
+        writeBytes(settingsPath, text);
+        EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded) << text;
+        EXPECT_EQ(gamePath, "") << text;
+        expectListsEmpty();
+    }
+}
+
+TEST_F(SessionStartupTest, AFolderThatFailsTheCheckNeedsAFolderAndIsKept) {
+    stdfs::create_directory(dir.file("CSTRIKE"));
+    stdfs::copy(game, dir.file("CSTRIKE"), stdfs::copy_options::recursive);
+    const std::string failing[] = {game + "/", dir.file("CSTRIKE"), "cs", dir.file("no/cstrike")};
+    for (const std::string& folder : failing) {
+        remember(folder);
+        EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded) << folder;
+        EXPECT_EQ(gamePath, folder);
+        expectListsEmpty();
+    }
+    stdfs::remove(game + "/mapcycle.txt");
+    stdfs::create_directory(game + "/mapcycle.txt");
+    remember(game);
+    EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded);
+    EXPECT_EQ(gamePath, game);
+}
+
+TEST_F(SessionStartupTest, AnEmptyCycleFileStillScansTheMaps) {
+    writeBytes(game + "/mapcycle.txt", "");
+    remember(game);
+    EXPECT_EQ(session.start(), StartupOutcome::ListsFilled);
+    EXPECT_EQ(cycle.count(), 0);
+    EXPECT_EQ(cycle.currentIndex(), -1);
+    EXPECT_EQ(maps.entries(), kSampleMapNames);
+}
+
+TEST_F(SessionStartupTest, AMapsFolderWithoutMapsLeavesTheMapsEmpty) {
+    stdfs::remove_all(game + "/maps");
+    stdfs::create_directory(game + "/maps");
+    writeBytes(game + "/maps/readme.txt", "");
+    remember(game);
+    EXPECT_EQ(session.start(), StartupOutcome::ListsFilled);
+    EXPECT_EQ(cycle.entries(), kSampleCycleLines);
+    EXPECT_EQ(maps.count(), 0);
+    EXPECT_EQ(maps.currentIndex(), -1);
+}
+
+TEST_F(SessionStartupTest, AFailedLoadReachesTheCallerWithTheFolderKept) {
+    remember(game);
+    LockHolder other(cycleFilePath(game), LOCK_EX);
+    EXPECT_EQ(thrownMessage([&] { session.start(); }),
+              "Cannot open file \"" + cycleFilePath(game) + "\". Resource temporarily unavailable");
+    EXPECT_EQ(gamePath, game);
+    expectListsEmpty(); // the scan after the load did not run
+}
+
+TEST_F(SessionStartupTest, AFailedScanReachesTheCallerWithTheCycleLoaded) {
+    remember(game);
+    maps.setCapacity(4);
+    EXPECT_EQ(thrownMessage([&] { session.start(); }), kUnableToInsertLine);
+    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(cycle.entries(), kSampleCycleLines);
+    EXPECT_EQ(maps.count(), 4);
+    EXPECT_EQ(maps.currentIndex(), -1);
+}
+
+TEST_F(SessionStartupTest, TheSettingsFileTheToolWroteStartsTheNextRun) {
+    writeRememberedFolder(settingsPath, game);
+    EXPECT_EQ(session.start(), StartupOutcome::ListsFilled);
+    EXPECT_EQ(gamePath, game);
+}
+
+} // namespace
+} // namespace rotaplan
