@@ -5,9 +5,13 @@ JOBS ?= $(shell nproc)
 SANITIZED ?= build-asan
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The core alone, configured without Qt: the proof that it needs none.
+CORE_ONLY ?= build-core
 FUZZ_TIME ?= 60
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build test sanitized-test fuzz run bench clean
+.PHONY: all deps configure build test sanitized-test core-only-test format format-check fuzz run \
+	bench clean
 
 all: build
 
@@ -15,17 +19,30 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTAPLAN_WERROR=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: format-check build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory core-only-test
 	@$(MAKE) --no-print-directory sanitized-test
 
+core-only-test: deps
+	@cmake -S . -B $(CORE_ONLY) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTAPLAN_WERROR=ON \
+		-DROTAPLAN_GUI=OFF -DROTAPLAN_BENCH=OFF >/dev/null
+	@cmake --build $(CORE_ONLY) -j $(JOBS)
+	@cd $(CORE_ONLY) && ctest --output-on-failure -j $(JOBS)
+
+format: deps
+	@clang-format -i $(SOURCES)
+
+format-check: deps
+	@clang-format --dry-run -Werror $(SOURCES)
+
 sanitized-test: deps
-	@cmake -S . -B $(SANITIZED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(SANITIZED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTAPLAN_WERROR=ON \
 		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DROTAPLAN_SANITIZE=ON -DROTAPLAN_BENCH=OFF >/dev/null
 	@cmake --build $(SANITIZED) -j $(JOBS)
 	@cd $(SANITIZED) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -41,4 +58,4 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED) build-fuzz
+	rm -rf $(BUILD) $(SANITIZED) $(CORE_ONLY) build-fuzz

@@ -80,7 +80,7 @@ void BM_LoadCycle(benchmark::State& state) {
     }
     if (cycle.count() != kLines)
         state.SkipWithError("wrong line count");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 BENCHMARK(BM_LoadCycle)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
@@ -113,7 +113,7 @@ void BM_ReadAndCountLines(benchmark::State& state) {
     }
     if (lines != static_cast<std::size_t>(kLines))
         state.SkipWithError("wrong line count");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 BENCHMARK(BM_ReadAndCountLines)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
@@ -123,7 +123,7 @@ void BM_SaveCycle(benchmark::State& state) {
     rotaplan::loadCycleList(cycle, f.cycleFile);
     for (auto _ : state)
         rotaplan::saveCycleList(cycle, f.saveFile);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 BENCHMARK(BM_SaveCycle)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
@@ -138,7 +138,7 @@ void BM_WriteOnceAndFlush(benchmark::State& state) {
         if (n != static_cast<ssize_t>(f.bytes.size()))
             state.SkipWithError("short write");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 BENCHMARK(BM_WriteOnceAndFlush)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    std::printf("mapcycle.txt: %d lines, %.1f MB\n", kLines, fixture().bytes.size() / 1e6);
+    std::printf("mapcycle.txt: %d lines, %.1f MB\n", kLines, static_cast<double>(fixture().bytes.size()) / 1e6);
     rotaplan::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nBest repetition of each, measured against its anchor:\n");

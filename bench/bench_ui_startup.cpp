@@ -123,7 +123,7 @@ void BM_StartupWindow(benchmark::State& state) {
             window->ListBox2->model()->rowCount() != kCycleLines)
             state.SkipWithError("the lists were not filled");
         for (std::size_t i = 1; i < passes.size(); ++i)
-            longestScanGapMs = std::max(longestScanGapMs, (passes[i] - passes[i - 1]) / 1e6);
+            longestScanGapMs = std::max(longestScanGapMs, static_cast<double>(passes[i] - passes[i - 1]) / 1e6);
         window.reset();
         state.ResumeTiming();
     }

@@ -18,7 +18,7 @@ std::size_t countLineFeeds(const char* p, const char* end) {
     for (; end - p >= 64; p += 64) {
         unsigned char block = 0;
         for (int i = 0; i < 64; ++i)
-            block += p[i] == '\n';
+            block = static_cast<unsigned char>(block + (p[i] == '\n'));
         count += block;
     }
     for (; p < end; ++p)

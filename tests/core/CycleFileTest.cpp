@@ -245,7 +245,7 @@ TEST_F(CycleFileTest, ALargeListIsSavedWhole) {
     Lines entries;
     std::string expected;
     for (int i = 0; i < 300000; ++i) {
-        entries.push_back(i % 100000 == 5 ? std::string(3'000'000 + i, 'L')
+        entries.push_back(i % 100000 == 5 ? std::string(3'000'000 + static_cast<std::size_t>(i), 'L')
                                           : "map_" + std::to_string(i));
         expected += entries.back() + "\r\n";
     }

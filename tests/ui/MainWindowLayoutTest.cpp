@@ -114,7 +114,7 @@ TEST_F(MainWindowLayoutTest, TabVisitsTheControlsInTheirOrderStartingAtTheMapsLi
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after " << i << " tabs";
     }
-    for (int i = order.size() - 2; i >= 0; --i) {
+    for (qsizetype i = order.size() - 2; i >= 0; --i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << "back to " << i;
     }
@@ -165,7 +165,7 @@ TEST_F(MainWindowLayoutTest, TheMenuHasItsEntriesAndOnlyTheAccessKeysMAndA) {
     };
     const QList<QAction*> file = f.File1->actions();
     ASSERT_EQ(file.size(), std::size(entries));
-    for (std::size_t i = 0; i < std::size(entries); ++i) {
+    for (qsizetype i = 0; i < std::ssize(entries); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(file[i], entries[i].action);
         EXPECT_EQ(file[i]->text(), entries[i].caption);

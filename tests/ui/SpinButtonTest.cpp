@@ -82,7 +82,7 @@ TEST_F(SpinButtonTest, HoldingRepeatsAfter400MsThenEvery100MsAndTheReleaseRaises
     EXPECT_EQ(up.count(), 0);
     // 400, 500, ... 1000 ms; a busy machine may fire late, never early.
     QTest::qWait(700);
-    const int repeats = up.count();
+    const qsizetype repeats = up.count();
     EXPECT_GE(repeats, 2);
     QTest::mouseRelease(spin, Qt::LeftButton, {}, kOnUp);
     EXPECT_EQ(up.count(), repeats + 1);
@@ -99,7 +99,7 @@ TEST_F(SpinButtonTest, NothingIsRaisedWhileThePointerIsAwayNorByAReleaseAway) {
     EXPECT_EQ(down.count(), 0);
     dragTo(kOnDown);
     QTest::qWait(250);
-    const int repeats = down.count();
+    const qsizetype repeats = down.count();
     EXPECT_GE(repeats, 1);
     dragTo(kAway);
     QTest::mouseRelease(spin, Qt::LeftButton, {}, kAway);
