@@ -62,9 +62,11 @@ protected:
 
 TEST_F(SaveLeftovers, AbandonedFilesOfThisNameGoAndNothingElse) {
     writeBytes(path, "old\r\n");
+    // Each killed save removes what the one before left.
     for (int i = 0; i < 3; ++i)
         saveKilledBeforeItsRename(path);
-    ASSERT_EQ(folderNames(folder).size(), 4u);
+    ASSERT_EQ(folderNames(folder).size(), 2u);
+    writeBytes(folder + "/.mapcycle.txt.AZaz09AZaz09.tmp", "");
     const std::vector<std::string> kept = {
         ".mapcycle.txt.abcdefghijk.tmp",       // a letter short
         ".mapcycle.txt.abcdefghijkl.tmp.bak",  // longer

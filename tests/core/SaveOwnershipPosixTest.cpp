@@ -141,8 +141,9 @@ const OwnershipCase kCases[] = {
     {"EditorInTheServersGroup",
      [](const Game& g) { g.make(kServer, 0775, kServer, kServer, 0660); }, kEditorAccount,
      "saved | new srv:srv 660 in place | mapcycle.txt"},
-    {"TheServerItself", [](const Game& g) { g.make(kServer, 0775, kServer, kServer, 0660); },
-     kServerAccount, "saved | new srv:srv 660 renamed | mapcycle.txt"},
+    // The set-group-id bit too: a change of owner clears it, so the mode is set last.
+    {"TheServerItself", [](const Game& g) { g.make(kServer, 0775, kServer, kServer, 02660); },
+     kServerAccount, "saved | new srv:srv 2660 renamed | mapcycle.txt"},
     {"RootGivesTheFileBack", [](const Game& g) { g.make(kServer, 0775, kServer, kServer, 0640); },
      kRoot, "saved | new srv:srv 640 renamed | mapcycle.txt"},
     {"EditorsOwnFileInTheServersGroup",
@@ -150,8 +151,8 @@ const OwnershipCase kCases[] = {
      "saved | new editor:srv 664 renamed | mapcycle.txt"},
     // The editor's own file of a group he is not in, which he cannot give a new file.
     {"OwnFileOfAGroupTheEditorIsNotIn",
-     [](const Game& g) { g.make(kServer, 0777, kEditor, kStranger, 02664); }, kEditorAccount,
-     "saved | new editor:stranger 2664 in place | mapcycle.txt"},
+     [](const Game& g) { g.make(kServer, 0777, kEditor, kStranger, 0664); }, kEditorAccount,
+     "saved | new editor:stranger 664 in place | mapcycle.txt"},
     // The third setup.
     {"StickyFolderAnotherUsersFile", [](const Game& g) { g.make(0, 01777, kServer, kServer, 0666); },
      kEditorAccount, "saved | new srv:srv 666 in place | mapcycle.txt"},
