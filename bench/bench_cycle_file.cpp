@@ -1,6 +1,6 @@
 // Load and save of a 5,000,000-line mapcycle.txt (about 60 MB), each beside the least the
 // system can do with the same bytes: read them and count the lines, or write them with one call
-// and the same flush to disk.
+// and the same flush to disk. The save by rename, and beside it the save in place.
 
 #include "BenchFolder.h"
 #include "CycleFile.h"
@@ -31,9 +31,10 @@ constexpr int kRepetitions = 5;
 // The fixture files, made once per process in a temporary folder and removed at exit.
 struct Fixture {
     std::filesystem::path folder;
-    std::string cycleFile; // read by the loads
-    std::string saveFile;  // written by the saves
-    std::string bytes;     // the content of cycleFile, as a save writes it
+    std::string cycleFile;  // read by the loads
+    std::string saveFile;   // written by the saves
+    std::string linkedFile; // written by the saves in place: it has a second name
+    std::string bytes;      // the content of cycleFile, as a save writes it
 
     Fixture() {
         folder = makeBenchFolder();
@@ -44,6 +45,9 @@ struct Fixture {
             bytes.append("cs_").append(std::to_string(i * 7 % 10'000'000)).append("\r\n");
         writeOnce(cycleFile, bytes);
         writeOnce(saveFile, bytes);
+        linkedFile = (folder / "linked.txt").string();
+        writeOnce(linkedFile, bytes);
+        std::filesystem::create_hard_link(linkedFile, folder / "second_name.txt");
     }
     ~Fixture() {
         std::error_code ec;
@@ -127,6 +131,17 @@ void BM_SaveCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveCycle)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
+// A file with a second name is written in place (room reserved, old bytes held for a failure).
+void BM_SaveCycleInPlace(benchmark::State& state) {
+    const Fixture& f = fixture();
+    EntryList cycle;
+    rotaplan::loadCycleList(cycle, f.cycleFile);
+    for (auto _ : state)
+        rotaplan::saveCycleList(cycle, f.linkedFile);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_SaveCycleInPlace)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
 // Anchor of the save: the same bytes, ready in memory, written with one call and flushed.
 void BM_WriteOnceAndFlush(benchmark::State& state) {
     const Fixture& f = fixture();
@@ -159,6 +174,8 @@ int main(int argc, char** argv) {
                             "BM_ReadAndCountLines", "target <= 4x", clock);
     reporter.printRatio("Save 5,000,000 lines / one write + fsync", "BM_SaveCycle",
                         "BM_WriteOnceAndFlush", "target <= 2x", Clock::Real);
+    reporter.printRatio("Save in place (a second link) / one write + fsync", "BM_SaveCycleInPlace",
+                        "BM_WriteOnceAndFlush", "for comparison", Clock::Real);
     benchmark::Shutdown();
     return 0;
 }

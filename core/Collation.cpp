@@ -24,7 +24,8 @@ Collation::Collation(KeyFunction key) : key_(std::move(key)) {}
 namespace {
 
 // Folds case through the locale's wide characters, then asks the locale for the collation key.
-// A name the locale cannot decode keeps its ASCII-folded bytes as key: still a total order.
+// A name the locale cannot decode is read byte by byte as Latin-1, as the list shows it, so that
+// it sorts among the others by what the user sees.
 class LocaleKey {
 public:
     explicit LocaleKey(const std::locale& locale)
@@ -33,15 +34,7 @@ public:
           collate_(std::use_facet<std::collate<wchar_t>>(locale_)) {}
 
     std::string operator()(std::string_view name) const {
-        std::wstring wide(name.size(), L'\0');
-        std::mbstate_t state{};
-        const char* from_next = nullptr;
-        wchar_t* to_next = nullptr;
-        auto result = codecvt_.in(state, name.data(), name.data() + name.size(), from_next,
-                                  wide.data(), wide.data() + wide.size(), to_next);
-        if (result != std::codecvt_base::ok)
-            return asciiLower(name);
-        wide.resize(static_cast<size_t>(to_next - wide.data()));
+        std::wstring wide = decoded(name);
         if (wide.find(L'\0') != std::wstring::npos)
             return asciiLower(name);
         ctype_.tolower(wide.data(), wide.data() + wide.size());
@@ -60,6 +53,22 @@ public:
     }
 
 private:
+    std::wstring decoded(std::string_view name) const {
+        std::wstring wide(name.size(), L'\0');
+        std::mbstate_t state{};
+        const char* from_next = nullptr;
+        wchar_t* to_next = nullptr;
+        auto result = codecvt_.in(state, name.data(), name.data() + name.size(), from_next,
+                                  wide.data(), wide.data() + wide.size(), to_next);
+        if (result == std::codecvt_base::ok) {
+            wide.resize(static_cast<size_t>(to_next - wide.data()));
+            return wide;
+        }
+        for (std::size_t i = 0; i < name.size(); ++i)
+            wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(name[i]));
+        return wide;
+    }
+
     std::locale locale_;
     const std::ctype<wchar_t>& ctype_;
     const std::codecvt<wchar_t, char, std::mbstate_t>& codecvt_;

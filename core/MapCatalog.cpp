@@ -36,7 +36,8 @@ void MapCatalog::search(const std::string& folder, const std::string& mask) {
         }
         if (!directory.next(name))
             break;
-        if (name == "." || name == "..")
+        // A name with a line break would come back from mapcycle.txt as two entries.
+        if (name == "." || name == ".." || name.find_first_of("\r\n") != std::string::npos)
             continue;
         found.push_back(name.size() > 4 ? name.substr(0, name.size() - 4) : std::string());
     }

@@ -12,16 +12,19 @@ namespace rotaplan::fs {
 
 namespace {
 
+constexpr std::string_view kSuffixAlphabet =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kSuffixLength = 12;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
 std::string randomSuffix() {
     // Seeded afresh for every name: processes forked from one another must not make the same
     // names, or the files that killed saves leave behind would use up all the tries.
     std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char kAlphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof(kAlphabet) - 2);
-    std::string suffix(12, 'x');
+    std::uniform_int_distribution<std::size_t> pick(0, kSuffixAlphabet.size() - 1);
+    std::string suffix(kSuffixLength, 'x');
     for (char& c : suffix)
-        c = kAlphabet[pick(generator)];
+        c = kSuffixAlphabet[pick(generator)];
     return suffix;
 }
 
@@ -129,7 +132,17 @@ void rewriteInPlace(int fd, std::size_t oldSize, const ContentPieces& content, F
 } // namespace
 
 std::string temporaryNameFor(const std::string& name) {
-    return "." + name + "." + randomSuffix() + ".tmp";
+    return "." + name + "." + randomSuffix() + std::string(kTemporaryEnd);
+}
+
+bool isTemporaryNameFor(const std::string& name, const std::string& candidate) {
+    const std::string start = "." + name + ".";
+    if (candidate.size() != start.size() + kSuffixLength + kTemporaryEnd.size() ||
+        candidate.compare(0, start.size(), start) != 0 ||
+        candidate.compare(start.size() + kSuffixLength, std::string::npos, kTemporaryEnd) != 0)
+        return false;
+    const std::string_view suffix = std::string_view(candidate).substr(start.size(), kSuffixLength);
+    return suffix.find_first_not_of(kSuffixAlphabet) == std::string_view::npos;
 }
 
 long FileWriter::write(int fd, const char* data, std::size_t size) {
@@ -176,7 +189,10 @@ void replaceFile(const std::string& path, const ContentPieces& content, FileWrit
     fillTemporary(writer, target, temp, content);
     if (const int refused = target.commit(); refused != 0) {
         target.discardTemporary();
-        throw PlatformError(createErrorMessage(path, refused));
+        // A mount point or a folder that lets the file be written but not replaced.
+        if (!target.file().valid() || !inPlaceAfterRefusedRename(refused))
+            throw PlatformError(createErrorMessage(path, refused));
+        rewriteInPlace(target.file().get(), target.fileSize(), content, writer);
     }
 }
 

@@ -74,8 +74,9 @@ public:
     FileDescriptor& file();
     std::size_t fileSize() const;
 
-    // Makes the new file beside the old one, carrying its permissions; invalid, with the system's
-    // error code, when none can be made.
+    // Makes the new file beside the old one, carrying everything of the old one that others can
+    // see; invalid, with the system's error code, when none can be made or when it could not
+    // carry it all (then the old file is written in place).
     FileDescriptor& createTemporary(int& error);
     void discardTemporary();
     // Puts the flushed and closed new file in the old one's place: 0, or the system's error code.
@@ -86,7 +87,13 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Whether the old file can still be written in place after the rename over it was refused
+// with this error code: the name cannot be replaced, but the file itself can be written.
+bool inPlaceAfterRefusedRename(int error);
+
 // A fresh, unpredictable name for the file a save writes beside the file named `name`.
 std::string temporaryNameFor(const std::string& name);
+// Whether `candidate` is a name that temporaryNameFor(name) gives.
+bool isTemporaryNameFor(const std::string& name, const std::string& candidate);
 
 } // namespace rotaplan::fs

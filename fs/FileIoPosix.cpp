@@ -4,12 +4,16 @@
 #include "FileSystem.h"
 #include "PlatformError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace rotaplan::fs {
@@ -21,14 +25,31 @@ int notRegularFileError(const struct stat& st) {
     return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 }
 
-// Follows a chain of links to the file they name, so that the link itself stays a link.
-std::string resolveLinks(const std::string& path) {
+// The kernel's rule for links in folders that others can write (fs.protected_symlinks): in a
+// sticky, world-writable folder a link is followed only when it belongs to the follower or to
+// the folder's owner, so that nobody can plant one there that leads a save elsewhere.
+bool mayFollow(const std::filesystem::path& link) {
+    const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+    struct stat linkStat {}, folderStat {};
+    if (::lstat(link.c_str(), &linkStat) != 0 || ::stat(folder.c_str(), &folderStat) != 0)
+        return true; // gone meanwhile: the open that follows gives its own error
+    const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folderStat.st_uid;
+}
+
+// Follows a chain of links to the file they name, so that the link itself stays a link. Gives
+// EACCES in `error` for a link that may not be followed.
+std::string resolveLinks(const std::string& path, int& error) {
     namespace stdfs = std::filesystem;
     stdfs::path current = path;
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
         if (!stdfs::is_symlink(stdfs::symlink_status(current, ec)))
             return current.string();
+        if (!mayFollow(current)) {
+            error = EACCES;
+            return current.string();
+        }
         stdfs::path next = stdfs::read_symlink(current, ec);
         if (ec)
             return current.string();
@@ -49,6 +70,120 @@ mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// Takes the lock without waiting. A file system that keeps no locks (some network and FUSE
+// mounts) is used without one; only a lock that another process holds refuses.
+bool lockUnlessUnsupported(int fd, int operation) {
+    if (::flock(fd, operation | LOCK_NB) == 0)
+        return true;
+    return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `name` in the folder still is the file open as `fd`.
+bool stillNamed(int folder, const std::string& name, int fd) {
+    struct stat named {}, open {};
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &open) == 0 && sameFile(named, open);
+}
+
+// Removes the files that saves of `name` killed before their rename left in the folder. A
+// running save holds a lock on its file, so one that can be locked is proved abandoned.
+void removeAbandonedTemporaries(int folder, const std::string& name) {
+    FileDescriptor self(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* listing = self.valid() ? ::fdopendir(self.get()) : nullptr;
+    if (listing == nullptr)
+        return;
+    self.release();
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (isTemporaryNameFor(name, entry->d_name))
+            found.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    for (const std::string& leftover : found) {
+        FileDescriptor fd(::openat(folder, leftover.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && stillNamed(folder, leftover, fd.get()))
+            ::unlinkat(folder, leftover.c_str(), 0);
+    }
+}
+
+// The names of a file's extended attributes, access control lists among them; none where the
+// file system keeps none. False when they cannot be read.
+bool attributeNames(int fd, std::vector<std::string>& names) {
+    std::string list;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+        if (got >= 0) {
+            list.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    for (std::size_t at = 0; at < list.size(); at += names.back().size() + 1)
+        names.emplace_back(list.c_str() + at);
+    return true;
+}
+
+bool attributeValue(int fd, const std::string& name, std::string& value) {
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+// Gives `to` exactly the extended attributes of `from`: copies each, removes any other (such as
+// an access control list inherited from the folder).
+bool copyAttributes(int from, int to) {
+    std::vector<std::string> wanted, present;
+    if (!attributeNames(from, wanted) || !attributeNames(to, present))
+        return false;
+    std::string value;
+    for (const std::string& name : wanted) {
+        if (!attributeValue(from, name, value) ||
+            ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    for (const std::string& name : present) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+            ::fremovexattr(to, name.c_str()) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Gives the new file the old one's owner, group, extended attributes and mode, and checks that
+// each took: a user who may not give a file away (or a file system that ignores it) leaves it
+// with another owner, which the server reading the file would notice.
+bool takeOverEverything(int temp, int old, const struct stat& oldStat) {
+    if (::fchown(temp, oldStat.st_uid, oldStat.st_gid) != 0)
+        static_cast<void>(::fchown(temp, static_cast<uid_t>(-1), oldStat.st_gid));
+    // The mode last: a change of owner clears the set-id bits.
+    struct stat now {};
+    return copyAttributes(old, temp) && ::fchmod(temp, oldStat.st_mode & 07777) == 0 &&
+           ::fstat(temp, &now) == 0 && now.st_uid == oldStat.st_uid &&
+           now.st_gid == oldStat.st_gid && (now.st_mode & 07777) == (oldStat.st_mode & 07777);
 }
 
 void syncFolder(int folder) {
@@ -105,7 +240,7 @@ FileDescriptor openForReading(const std::string& path, std::size_t& size, int& e
         return FileDescriptor();
     }
     // A save in another Rotaplan holds an exclusive lock.
-    if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+    if (!lockUnlessUnsupported(fd.get(), LOCK_SH)) {
         error = errno;
         return FileDescriptor();
     }
@@ -122,11 +257,17 @@ struct Replacement::State {
     int folderError = 0;
     std::string name;
     FileDescriptor temp;
+    // A second descriptor of the new file, holding its lock until the rename, when the first
+    // has been closed already.
+    FileDescriptor tempLock;
     std::string tempName;
 };
 
 Replacement::Replacement(const std::string& path) : state_(std::make_unique<State>()) {
-    const std::filesystem::path target = resolveLinks(path);
+    int linkError = 0;
+    const std::filesystem::path target = resolveLinks(path, linkError);
+    if (linkError != 0)
+        throw PlatformError(createErrorMessage(path, linkError));
     state_->name = target.filename().string();
     const std::string folderPath =
         target.parent_path().empty() ? std::string(".") : target.parent_path().string();
@@ -140,7 +281,7 @@ Replacement::Replacement(const std::string& path) : state_(std::make_unique<Stat
         if (!S_ISREG(state_->old.st_mode))
             throw PlatformError(createErrorMessage(path, notRegularFileError(state_->old)));
         // No other Rotaplan may be reading or writing it meanwhile, as with an unshared open.
-        if (::flock(state_->file.get(), LOCK_EX | LOCK_NB) != 0)
+        if (!lockUnlessUnsupported(state_->file.get(), LOCK_EX))
             throw PlatformError(createErrorMessage(path, errno));
     } else if (errno != ENOENT) {
         throw PlatformError(createErrorMessage(path, errno));
@@ -162,31 +303,49 @@ std::size_t Replacement::fileSize() const {
 }
 
 // Created exclusively under an unpredictable name, readable by its owner alone until it holds
-// its final permissions.
+// its final owner and permissions, and locked while it is written.
 FileDescriptor& Replacement::createTemporary(int& error) {
     State& s = *state_;
     if (!s.folder.valid()) {
         error = s.folderError;
         return s.temp;
     }
+    // A rename would leave the file's other names with the old content.
+    if (s.file.valid() && s.old.st_nlink != 1) {
+        error = EMLINK;
+        return s.temp;
+    }
+    removeAbandonedTemporaries(s.folder.get(), s.name);
     for (int attempt = 0; attempt < 16 && !s.temp.valid(); ++attempt) {
         s.tempName = temporaryNameFor(s.name);
         s.temp = FileDescriptor(::openat(s.folder.get(), s.tempName.c_str(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                                          0600));
         error = errno;
-        if (!s.temp.valid() && error != EEXIST)
-            break;
+        if (!s.temp.valid()) {
+            if (error != EEXIST)
+                break;
+            continue;
+        }
+        // Another save may take it for abandoned before the lock is on; then it is gone or going.
+        s.tempLock = FileDescriptor(::fcntl(s.temp.get(), F_DUPFD_CLOEXEC, 0));
+        if (!s.tempLock.valid() || !lockUnlessUnsupported(s.tempLock.get(), LOCK_EX) ||
+            !stillNamed(s.folder.get(), s.tempName, s.temp.get())) {
+            error = EEXIST;
+            s.temp.reset();
+            s.tempLock.reset();
+        }
     }
     if (!s.temp.valid()) {
         s.tempName.clear();
         return s.temp;
     }
-    ::fchmod(s.temp.get(), s.file.valid() ? s.old.st_mode & 07777 : newFileMode());
-    // Only root can give the file back to its owner; for anyone else it is theirs already, so a
-    // refusal changes nothing.
-    if (s.file.valid() && ::geteuid() == 0)
-        static_cast<void>(::fchown(s.temp.get(), s.old.st_uid, s.old.st_gid));
+    if (!s.file.valid()) {
+        ::fchmod(s.temp.get(), newFileMode());
+    } else if (!takeOverEverything(s.temp.get(), s.file.get(), s.old)) {
+        discardTemporary();
+        error = EPERM;
+    }
     return s.temp;
 }
 
@@ -196,6 +355,12 @@ void Replacement::discardTemporary() {
     if (!s.tempName.empty())
         ::unlinkat(s.folder.get(), s.tempName.c_str(), 0);
     s.tempName.clear();
+    s.tempLock.reset();
+}
+
+bool inPlaceAfterRefusedRename(int error) {
+    // A mount point, another file system, or a sticky folder that keeps the name its owner's.
+    return error == EBUSY || error == EXDEV || error == EPERM || error == EACCES;
 }
 
 int Replacement::commit() {
@@ -203,6 +368,7 @@ int Replacement::commit() {
     if (::renameat(s.folder.get(), s.tempName.c_str(), s.folder.get(), s.name.c_str()) != 0)
         return errno;
     s.tempName.clear();
+    s.tempLock.reset();
     syncFolder(s.folder.get());
     return 0;
 }

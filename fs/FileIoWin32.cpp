@@ -165,6 +165,12 @@ void Replacement::discardTemporary() {
     s.tempPath.clear();
 }
 
+// The file is let go before the rename, which the unshared handle would otherwise block, so
+// nothing is left open to write in place.
+bool inPlaceAfterRefusedRename(int) {
+    return false;
+}
+
 int Replacement::commit() {
     State& s = *state_;
     if (s.file.valid())

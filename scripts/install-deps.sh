@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  fonts-wine locales
+  fonts-wine locales bindfs
   clang libclang-rt-14-dev libfuzzer-14-dev
 )
 

@@ -75,7 +75,8 @@ TEST_F(FaultFolderTest, AHundredThousandEntries) {
 }
 
 // Every byte but NUL and '/' in names, so also names that are not valid UTF-8, listed under the
-// byte order and under a UTF-8 locale whose collation cannot decode them.
+// byte order and under a UTF-8 locale whose collation cannot decode them. Names with CR or LF
+// are left out: mapcycle.txt could not hold them as one line.
 class EveryByte : public FaultFolderTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(EveryByte, NamesWithEveryByteAreListedAsTheyAre) {
@@ -89,6 +90,10 @@ TEST_P(EveryByte, NamesWithEveryByteAreListedAsTheyAre) {
         if (byte == '/')
             continue;
         std::string one(1, static_cast<char>(byte));
+        if (byte == '\r' || byte == '\n') {
+            makeFile("x" + one + ".bsp");
+            continue;
+        }
         add("x" + one);
         (byte < 128 ? low : high) += one;
     }

@@ -145,18 +145,19 @@ TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
     ::close(pipe[0]);
     ::close(pipe[1]);
     EXPECT_GT(progress.saves, 0) << "no save ended before its kill: the kills hit nothing";
-    // A save killed before its rename leaves its unfinished file beside; nothing can remove it.
+    // A save killed before its rename leaves its unfinished file beside, until the next save.
     int leftovers = -1;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
         ++leftovers;
     std::printf("%d saves ended, %d unfinished files left by kills (two saves take %lld us)\n",
                 progress.saves, leftovers, static_cast<long long>(twoSaves));
 
-    // Files a killed save left beside it do not hinder the next one.
+    // The next save removes what killed saves left beside.
     EntryList cycle;
     cycle.appendBatch(kShort);
     saveCycleList(cycle, path);
     EXPECT_EQ(readBytes(path), shortText);
+    EXPECT_EQ(testing::folderNames(dir.str()), std::vector<std::string>{"mapcycle.txt"});
 }
 
 TEST(FaultProcess, LoadsWhileTwoProcessesSaveSeeOneWholeContentOrTheOpenError) {

@@ -196,9 +196,8 @@ TEST_F(ReplaceFileTest, AFolderMovedAwayDuringTheSaveKeepsNoTemporaryFile) {
 }
 
 TEST_F(ReplaceFileTest, SavesCutShortInForkedProcessesNeverReachTheFile) {
-    // Each child dies in the middle of its write and leaves its unfinished file beside. Children
-    // forked from one parent must still pick names of their own, or after a few such deaths the
-    // save finds no free name and falls back to writing in place.
+    // Each child dies in the middle of its write and leaves its unfinished file beside, which the
+    // next save removes. Children forked from one parent must still pick names of their own.
     fs::replaceFile(path, oldContent);
     for (int child = 0; child < 24; ++child) {
         pid_t pid = ::fork();
@@ -215,7 +214,9 @@ TEST_F(ReplaceFileTest, SavesCutShortInForkedProcessesNeverReachTheFile) {
         ::waitpid(pid, nullptr, 0);
         ASSERT_EQ(readBytes(path), oldContent) << "child " << child;
     }
-    EXPECT_EQ(folderNames(folder).size(), 25u);
+    EXPECT_EQ(folderNames(folder).size(), 2u);
+    fs::replaceFile(path, "new\r\n");
+    EXPECT_EQ(folderNames(folder), std::vector<std::string>{"mapcycle.txt"});
 }
 
 TEST_F(ReplaceFileTest, ALinkStaysALinkAndTheFileItNamesIsReplaced) {

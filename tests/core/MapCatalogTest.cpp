@@ -94,6 +94,14 @@ TEST_F(MapCatalogTest, NamesLoseTheirLastFourBytesWhateverTheyAre) {
                                      "\xC3\xA9t\xC3\xA9"}));
 }
 
+TEST_F(MapCatalogTest, NamesWithALineBreakAreLeftOut) {
+    // Each would come back from mapcycle.txt as two entries after a save.
+    makeFiles({"line\nbreak.bsp", "cr\rname.bsp", "crlf\r\n.bsp", "\n.bsp",
+               "plain.bsp", "tab\tname.bsp"});
+    catalog.rescan(scan, "*.bsp");
+    EXPECT_EQ(list.entries(), (Lines{"plain", "tab\tname"}));
+}
+
 TEST_F(MapCatalogTest, NamesOfFourBytesOrFewerGiveAnEmptyEntry) {
     makeFiles({"a", "ab", "abc", "abcd", "abcde", "abcdef"});
     catalog.search(scan, "*");

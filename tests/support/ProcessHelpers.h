@@ -11,8 +11,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,12 +122,24 @@ inline std::string runInChild(const std::function<bool()>& setup,
     return result;
 }
 
+// Runs `body` in a child process as the account with these ids and supplementary groups (which
+// need no entry in the user database). Needs root; gives "setup: cannot become <uid>" otherwise.
+inline std::string runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+                         const std::function<std::string()>& body) {
+    return runInChild(
+        [&] {
+            return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(gid) == 0 &&
+                   ::setuid(uid) == 0;
+        },
+        body, "setup: cannot become " + std::to_string(uid));
+}
+
 // Runs `body` in a child process, as the user "nobody" when this process runs as root (root
 // ignores permission bits).
 inline std::string runUnprivileged(const std::function<std::string()>& body) {
-    return runInChild(
-        [] { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); }, body,
-        "setup: cannot drop root");
+    if (::geteuid() != 0)
+        return runInChild([] { return true; }, body, "");
+    return runAs(65534, 65534, {}, body);
 }
 
 // Makes `folder` the current folder for the scope.

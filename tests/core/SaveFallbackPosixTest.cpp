@@ -1,0 +1,136 @@
+// A file system that refuses the rename over mapcycle.txt, or keeps no locks: the save writes
+// the file in place, or goes on without the lock; only other failures fail it. The refusals are
+// made by the kernel itself, through a filter on the calls, in a child process.
+
+#include "CoreTestHelpers.h"
+#include "CycleFile.h"
+#include "EntryList.h"
+#include "PlatformError.h"
+#include "ProcessHelpers.h"
+#include "SavedFileState.h"
+#include "SyscallFaults.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace rotaplan {
+namespace {
+
+using testing::TempDir;
+using testing::writeBytes;
+
+const std::vector<std::string> kOldEntries = {"de_dust2", "cs_office"};
+const std::vector<std::string> kNewEntries = {"de_inferno", "de_nuke", "cs_italy"};
+
+std::string nameContent(const std::string& bytes) {
+    if (bytes == joinCycleText(kOldEntries))
+        return "old";
+    return bytes == joinCycleText(kNewEntries) ? "new" : "other";
+}
+
+std::string nameId(unsigned id) {
+    return id == ::geteuid() ? "me" : std::to_string(id);
+}
+
+const std::initializer_list<long> kRenames = {SYS_rename, SYS_renameat, SYS_renameat2};
+const std::initializer_list<long> kLocks = {SYS_flock};
+
+struct RefusalCase {
+    const char* name;
+    std::initializer_list<long> calls;
+    int error;
+    // What a load ended with (the number of entries or the error), then the save, then the file;
+    // the game folder written as %.
+    const char* expected;
+};
+
+const RefusalCase kCases[] = {
+    // A mount point, another file system, a folder that keeps the name its owner's.
+    {"RenameBusy", kRenames, EBUSY, "2 entries | saved | new me:me 640 in place | mapcycle.txt"},
+    {"RenameAcrossDevices", kRenames, EXDEV,
+     "2 entries | saved | new me:me 640 in place | mapcycle.txt"},
+    {"RenameNotPermitted", kRenames, EPERM,
+     "2 entries | saved | new me:me 640 in place | mapcycle.txt"},
+    {"RenameDenied", kRenames, EACCES,
+     "2 entries | saved | new me:me 640 in place | mapcycle.txt"},
+    // Not a refusal of the name: the save fails and the file stays as it was.
+    {"RenameFailsOtherwise", kRenames, EIO,
+     "2 entries | Cannot create file \"%/mapcycle.txt\". Input/output error | old me:me 640 in "
+     "place | mapcycle.txt"},
+    // Network and FUSE file systems without locks.
+    {"NoLocks", kLocks, ENOLCK, "2 entries | saved | new me:me 640 renamed | mapcycle.txt"},
+    {"LocksNotSupported", kLocks, EOPNOTSUPP,
+     "2 entries | saved | new me:me 640 renamed | mapcycle.txt"},
+    {"LocksNotImplemented", kLocks, ENOSYS,
+     "2 entries | saved | new me:me 640 renamed | mapcycle.txt"},
+    {"LocksInvalidHere", kLocks, EINVAL,
+     "2 entries | saved | new me:me 640 renamed | mapcycle.txt"},
+    // What another Rotaplan's lock gives: still refused.
+    {"LockHeldElsewhere", kLocks, EWOULDBLOCK,
+     "Cannot open file \"%/mapcycle.txt\". Resource temporarily unavailable | Cannot create file "
+     "\"%/mapcycle.txt\". Resource temporarily unavailable | old me:me 640 in place | "
+     "mapcycle.txt"},
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SaveFallback : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SaveFallback, WritesInPlaceOrWithoutALockWhereTheFileSystemRefuses) {
+    const RefusalCase& c = GetParam();
+    TempDir dir;
+    const std::string game = dir.file("cstrike");
+    const std::string path = game + "/mapcycle.txt";
+    std::filesystem::create_directory(game);
+    writeBytes(path, joinCycleText(kOldEntries));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    const std::string noFilter = "<no filter>";
+    const std::string result = testing::runInChild(
+        [&] { return testing::failSystemCalls(c.calls, c.error); },
+        [&] {
+            std::string loaded, saved = "saved";
+            try {
+                EntryList cycle;
+                loadCycleList(cycle, path);
+                loaded = std::to_string(cycle.count()) + " entries";
+            } catch (const PlatformError& error) {
+                loaded = error.what();
+            }
+            try {
+                EntryList cycle = testing::cycleOf(kNewEntries);
+                saveCycleList(cycle, path);
+            } catch (const PlatformError& error) {
+                saved = error.what();
+            }
+            return loaded + " | " + saved + " | " +
+                   testing::savedFileState(game, path, before.st_ino, nameContent, nameId);
+        },
+        noFilter);
+    if (result == noFilter)
+        GTEST_SKIP() << "this machine does not let the test filter system calls (seccomp)";
+    std::string expected = c.expected;
+    for (std::size_t at; (at = expected.find('%')) != std::string::npos;)
+        expected.replace(at, 1, game);
+    EXPECT_EQ(result, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveFallback, SaveFallback, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace rotaplan
