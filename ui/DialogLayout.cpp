@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace rotaplan::ui {
 
@@ -12,13 +13,16 @@ void placeFirstShowing(QWidget& window, QWidget* mainWindow, bool onScreen) {
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
     QRect area = screen->availableGeometry();
+    if (mainWindow != nullptr && !onScreen)
+        area = mainWindow->frameGeometry();
     QSize frame = window.size();
-    if (mainWindow != nullptr) {
-        if (!onScreen)
-            area = mainWindow->frameGeometry();
+    const QWindow* handle = window.windowHandle();
+    const QMargins margins = handle != nullptr ? handle->frameMargins() : QMargins();
+    if (!margins.isNull())
+        frame += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    else if (mainWindow != nullptr)
         // A window gets its frame only when shown: take the main window's as the measure.
         frame += mainWindow->frameGeometry().size() - mainWindow->size();
-    }
     window.move(area.topLeft() +
                 QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2));
 }

@@ -15,7 +15,8 @@ inline constexpr Qt::WindowFlags kFixedDialogFrame =
     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 // Places a window that was never shown centred over the main window, or on the main window's
-// screen when `onScreen`. Later showings keep the place where it was last closed.
+// screen when `onScreen`; its size must be final by then. Later showings keep the place where it
+// was last closed.
 void placeFirstShowing(QWidget& window, QWidget* mainWindow, bool onScreen);
 
 // A label as wide and as high as its text, with its top-left corner at the point.

@@ -3,6 +3,7 @@
 #include "ByteText.h"
 #include "FolderTreeModel.h"
 
+#include <QAbstractItemView>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -40,6 +41,8 @@ FolderComboBox::FolderComboBox(const FolderTreeModel& folders, QWidget* parent)
     setMaxVisibleItems(8);
     // The style's own popup would show every entry, ignoring the limit above.
     setStyleSheet(QStringLiteral("combobox-popup: 0;"));
+    // The list was made above under the style's popup, which turns its scroll bar off.
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void FolderComboBox::showFolders(const std::vector<const FolderNode*>& entries,

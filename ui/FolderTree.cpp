@@ -9,6 +9,24 @@ namespace rotaplan::ui {
 
 namespace stdfs = std::filesystem;
 
+namespace {
+
+bool isHidden(const std::string& name) {
+    return !name.empty() && name.front() == '.';
+}
+
+// The path's names from its root down, without the empty name of a trailing separator.
+std::vector<std::string> namesOf(const stdfs::path& path) {
+    std::vector<std::string> names;
+    for (const stdfs::path& name : path.lexically_normal()) {
+        if (!name.empty())
+            names.push_back(name.string());
+    }
+    return names;
+}
+
+} // namespace
+
 FolderNode::FolderNode(Kind kind, std::string name, stdfs::path placePath, FolderNode* parent,
                        int row)
     : kind_(kind), name_(std::move(name)), placePath_(std::move(placePath)), parent_(parent),
@@ -72,10 +90,9 @@ std::vector<std::string> FolderTree::readSubFolders(const FolderNode& node) cons
          end;
          !error && it != end; it.increment(error)) {
         std::error_code typeError;
-        if (it->is_directory(typeError)) {
-            std::string name = it->path().filename().string();
+        std::string name = it->path().filename().string();
+        if (!isHidden(name) && it->is_directory(typeError))
             found.push_back({collation_.key(name), std::move(name)});
-        }
     }
     std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
         return Collation::less(a.key, a.name, b.key, b.name);
@@ -91,6 +108,68 @@ void FolderTree::adoptSubFolders(FolderNode& node, std::vector<std::string> name
     for (std::string& name : names)
         node.add(FolderNode::Kind::Folder, std::move(name));
     node.childrenRead_ = true;
+}
+
+FolderNode* FolderTree::placeHolding(const stdfs::path& folder, std::vector<std::string>& names) {
+    std::error_code error;
+    if (!stdfs::is_directory(folder, error))
+        return nullptr;
+    const std::vector<std::string> wanted = namesOf(folder);
+    FolderNode* nearest = nullptr;
+    std::size_t nearestDepth = 0;
+    auto consider = [&](FolderNode& place) {
+        const std::vector<std::string> above = namesOf(place.path());
+        if (above.size() > wanted.size() || (nearest != nullptr && above.size() <= nearestDepth) ||
+            !std::equal(above.begin(), above.end(), wanted.begin()))
+            return;
+        nearest = &place;
+        nearestDepth = above.size();
+    };
+    consider(root_);
+    for (const auto& child : root_.children_) {
+        if (child->kind_ == FolderNode::Kind::Place)
+            consider(*child);
+        else if (child->kind_ == FolderNode::Kind::Computer)
+            for (const auto& drive : child->children_)
+                consider(*drive);
+    }
+    if (nearest != nullptr)
+        names.assign(wanted.begin() + static_cast<std::ptrdiff_t>(nearestDepth), wanted.end());
+    return nearest;
+}
+
+FolderNode* FolderTree::subFolder(const FolderNode& node, const std::string& name) const {
+    for (const auto& child : node.children_) {
+        if (child->kind_ == FolderNode::Kind::Folder && child->name_ == name)
+            return child.get();
+    }
+    return nullptr;
+}
+
+int FolderTree::sortedRow(const FolderNode& node, const std::string& name) const {
+    const std::string key = collation_.key(name);
+    int row = 0;
+    // The desktop lists its places before its folders.
+    for (const auto& child : node.children_) {
+        if (child->kind_ == FolderNode::Kind::Folder &&
+            Collation::less(key, name, collation_.key(child->name_), child->name_))
+            break;
+        ++row;
+    }
+    return row;
+}
+
+FolderNode& FolderTree::insertSubFolder(FolderNode& node, std::string name, int row) {
+    auto& children = node.children_;
+    const auto at = children.insert(children.begin() + row,
+                                    std::make_unique<FolderNode>(FolderNode::Kind::Folder,
+                                                                 std::move(name), stdfs::path(),
+                                                                 &node, row));
+    for (auto after = at + 1; after != children.end(); ++after)
+        ++(*after)->row_;
+    FolderNode& inserted = **at;
+    adoptSubFolders(inserted, readSubFolders(inserted));
+    return inserted;
 }
 
 bool FolderTree::rename(FolderNode& node, const std::string& newName) {

@@ -70,9 +70,21 @@ public:
     FolderNode& root() { return root_; }
     const FolderNode& root() const { return root_; }
 
-    // The names of the node's sub-folders in display order, for adoptSubFolders.
+    // The names of the node's sub-folders in display order, for adoptSubFolders. Hidden folders
+    // are left out, as the platform's file managers do.
     std::vector<std::string> readSubFolders(const FolderNode& node) const;
     void adoptSubFolders(FolderNode& node, std::vector<std::string> names);
+
+    // The place whose folder holds the existing folder most closely, and in `names` the folders
+    // from it down to that folder; null when the folder does not exist or lies under no place.
+    FolderNode* placeHolding(const std::filesystem::path& folder, std::vector<std::string>& names);
+    // The node's read sub-folder of that name, or null.
+    FolderNode* subFolder(const FolderNode& node, const std::string& name) const;
+    // Where a sub-folder of that name goes among the node's sub-folders in display order, and its
+    // insertion there with its own sub-folders read, so that it comes in whole: a hidden folder is
+    // shown on the way to a folder inside it.
+    int sortedRow(const FolderNode& node, const std::string& name) const;
+    FolderNode& insertSubFolder(FolderNode& node, std::string name, int row);
 
     // Renames the folder on disk; the node takes the new name only when that succeeded.
     bool rename(FolderNode& node, const std::string& newName);

@@ -48,6 +48,26 @@ QIcon FolderTreeModel::icon(const FolderNode& node) const {
     return node.parent()->kind() == FolderNode::Kind::Computer ? driveIcon_ : homeIcon_;
 }
 
+QModelIndex FolderTreeModel::reveal(const std::string& folder) {
+    std::vector<std::string> names;
+    FolderNode* node = tree_.placeHolding(folder, names);
+    if (node == nullptr)
+        return {};
+    for (std::string& name : names) {
+        const QModelIndex above = indexOf(*node);
+        fetchMore(above);
+        FolderNode* next = tree_.subFolder(*node, name);
+        if (next == nullptr) {
+            const int row = tree_.sortedRow(*node, name);
+            beginInsertRows(above, row, row);
+            next = &tree_.insertSubFolder(*node, std::move(name), row);
+            endInsertRows();
+        }
+        node = next;
+    }
+    return indexOf(*node);
+}
+
 QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
     if (!hasIndex(row, column, parent))
         return {};

@@ -18,6 +18,9 @@ public:
     FolderNode* node(const QModelIndex& index) const;
     QModelIndex indexOf(const FolderNode& node) const;
     QIcon icon(const FolderNode& node) const;
+    // The index of an existing folder, its chain from the nearest place down read and, where it
+    // passes through hidden folders, shown; invalid when the folder lies under no place.
+    QModelIndex reveal(const std::string& folder);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

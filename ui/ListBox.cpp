@@ -25,6 +25,16 @@ template <typename Work> void whileSyncing(bool& syncing, Work work) {
     syncing = false;
 }
 
+// A control character in an entry is drawn as a space: a tab would otherwise jump to a tab stop,
+// far to the right.
+QString shownText(QString text) {
+    for (QChar& character : text) {
+        if (character.category() == QChar::Other_Control)
+            character = QLatin1Char(' ');
+    }
+    return text;
+}
+
 } // namespace
 
 ListBox::ListBox(EntryList& list, QAbstractItemView::SelectionMode mode, QWidget* parent)
@@ -226,7 +236,8 @@ void ListBox::paintEvent(QPaintEvent* event) {
         if (selected)
             painter.fillRect(rect, colours.highlight());
         painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        painter.drawText(rect.left() + kTextMargin, rect.top() + baseline, index.data().toString());
+        painter.drawText(rect.left() + kTextMargin, rect.top() + baseline,
+                         shownText(index.data().toString()));
         if (index == current && hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);

@@ -1,8 +1,9 @@
 #include "MessageBoxes.h"
 
-#include <QGuiApplication>
+#include "DialogLayout.h"
+
+#include <QApplication>
 #include <QMessageBox>
-#include <QScreen>
 
 namespace rotaplan::ui {
 
@@ -11,16 +12,26 @@ namespace {
 // The platform's error box is titled with the application's title.
 const QString kApplicationTitle = QStringLiteral("Rotaplan v 1.0");
 
+// A box lays out its text when it is shown, and a long text makes it grow then: it is centred
+// once its size is final.
+class ScreenCentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        placeFirstShowing(*this, QApplication::activeWindow(), true);
+    }
+};
+
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    ScreenCentredBox box(icon, title, text, QMessageBox::Ok);
     // Messages carry paths and names from outside: never read them as markup or links.
     box.setTextFormat(Qt::PlainText);
     // One button that Enter, Esc and the close button all answer.
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
-    box.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        box.move(screen->availableGeometry().center() - box.rect().center());
     box.exec();
 }
 

@@ -14,9 +14,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QStyle>
-#include <QStyleFactory>
 
 #include <utility>
 
@@ -38,10 +35,9 @@ QPushButton* pushButton(QWidget* parent, const QRect& geometry, const QString& c
     return button;
 }
 
-QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& caption, QStyle* style) {
+QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& caption) {
     auto* box = new QGroupBox(caption, parent);
     box->setGeometry(geometry);
-    box->setStyle(style);
     return box;
 }
 
@@ -72,19 +68,15 @@ void TForm1::createControls() {
     client->setBackgroundRole(QPalette::Button);
     client->setAutoFillBackground(true);
     setCentralWidget(client);
-    // The classic style sets a group box's caption into its frame's top edge, and draws a list
-    // box's scroll bar as the system's list box does, at half the cost of the default style.
-    QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
-    classic->setParent(this);
 
-    GroupBox1 = groupBox(client, {8, 8, 201, 377}, QStringLiteral("Доступные карты:"), classic);
+    GroupBox1 = groupBox(client, {8, 8, 201, 377}, QStringLiteral("Доступные карты:"));
     ListBox1 = new ListBox(session_.maps(), QAbstractItemView::ExtendedSelection, GroupBox1);
     ListBox1->setGeometry(8, 16, 185, 321);
     Button1 =
         pushButton(GroupBox1, {8, 344, 185, 25}, QStringLiteral("Пересканировать папку 'maps'"));
 
-    GroupBox2 = groupBox(client, {312, 8, 225, 377}, QStringLiteral("Текущий фаил 'mapcycle.txt':"),
-                         classic);
+    GroupBox2 =
+        groupBox(client, {312, 8, 225, 377}, QStringLiteral("Текущий фаил 'mapcycle.txt':"));
     ListBox2 = new ListBox(session_.cycle(), QAbstractItemView::SingleSelection, GroupBox2);
     ListBox2->setGeometry(8, 16, 185, 249);
     Button3 = pushButton(GroupBox2, {8, 272, 185, 25}, QStringLiteral("В случайном порядке"));
@@ -105,8 +97,6 @@ void TForm1::createControls() {
     ListBox3 = new ListBox(session_.scratch(), QAbstractItemView::SingleSelection, client);
     ListBox3->setGeometry(232, 256, 41, 41);
     ListBox3->hide();
-    for (ListBox* list : {ListBox1, ListBox2})
-        list->verticalScrollBar()->setStyle(classic);
 
     QWidget* tabOrder[] = {ListBox1, Button1, ListBox2, Button2, Button3, Button10, Button11,
                            Button4,  Button5, Button6,  Button8, Button7, Button9};

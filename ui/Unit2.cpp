@@ -1,14 +1,17 @@
 #include "Unit2.h"
 
 #include "Application.h"
+#include "BranchLinesStyle.h"
 #include "ByteText.h"
 #include "DialogLayout.h"
 #include "FolderComboBox.h"
 #include "Session.h"
 #include "FolderTreeModel.h"
+#include "GameFolderSearch.h"
 #include "MessageBoxes.h"
 #include "SystemFolders.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -33,11 +36,29 @@ QPushButton* button(const QString& text, int left, int top, QWidget* parent) {
     return created;
 }
 
+// Marks the time "Ок" works, for the dialog and on the pointer.
+class BusyWhile {
+public:
+    explicit BusyWhile(bool& busy) : busy_(busy) {
+        busy_ = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    BusyWhile(const BusyWhile&) = delete;
+    BusyWhile& operator=(const BusyWhile&) = delete;
+    ~BusyWhile() {
+        QApplication::restoreOverrideCursor();
+        busy_ = false;
+    }
+
+private:
+    bool& busy_;
+};
+
 } // namespace
 
 TForm2::TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots)
     : QDialog(mainWindow, rotaplan::ui::kFixedDialogFrame), tree_(roots),
-      folders_(new rotaplan::ui::FolderTreeModel(tree_, this)) {
+      folders_(new rotaplan::ui::FolderTreeModel(tree_, this)), home_(roots.home.path.string()) {
     setWindowTitle(QStringLiteral("Путь..."));
     setFixedSize(393, 293);
 
@@ -57,6 +78,9 @@ TForm2::TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots)
     // Long names scroll sideways instead of being cut short.
     ShellTreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ShellTreeView1->header()->setStretchLastSection(false);
+    auto* lines = new rotaplan::ui::BranchLinesStyle;
+    lines->setParent(this);
+    ShellTreeView1->setStyle(lines);
     ShellTreeView1->setRootIsDecorated(false);
     ShellTreeView1->setIndentation(19);
     ShellTreeView1->setEditTriggers(QAbstractItemView::SelectedClicked |
@@ -112,10 +136,17 @@ TForm2::TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots)
 void TForm2::showModally(rotaplan::Session& session, bool fromStartup) {
     session_ = &session;
     if (!shownBefore_) {
+        if (fromStartup && session.gamePath().empty())
+            showFoundGameFolder();
         rotaplan::ui::placeFirstShowing(*this, parentWidget(), fromStartup);
         shownBefore_ = true;
     }
     exec();
+}
+
+void TForm2::reject() {
+    if (!applying_)
+        QDialog::reject();
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
@@ -147,15 +178,18 @@ void TForm2::ShellTreeView1ContextPopup(const QPoint& position) {
 void TForm2::ShellComboBox1Change(int index) {
     const FolderNode* folder = ShellComboBox1->folderAt(index);
     showChosenFolder(*folder);
-    const QModelIndex target = folders_->indexOf(*folder);
-    for (QModelIndex above = target.parent(); above.isValid(); above = above.parent())
-        ShellTreeView1->expand(above);
-    ShellTreeView1->setCurrentIndex(target);
-    ShellTreeView1->scrollTo(target);
+    selectInTree(folders_->indexOf(*folder));
 }
 
 void TForm2::Button1Click() {
-    const rotaplan::CommandResult result = session_->applyChosenFolder(folderText());
+    // The scan of the click before handles the window's messages: a second one would start over.
+    if (applying_)
+        return;
+    rotaplan::CommandResult result;
+    {
+        const BusyWhile busy(applying_);
+        result = session_->applyChosenFolder(folderText());
+    }
     if (result.box == rotaplan::CommandResult::Box::Error)
         rotaplan::ui::showErrorBox(rotaplan::ui::displayText(result.message));
     if (result.closeWindow)
@@ -168,6 +202,20 @@ void TForm2::FolderRenamed(const QModelIndex& folder) {
         ShellTreeView1Change(current);
     else if (const FolderNode* chosen = folders_->node(current))
         showChainInComboBox(*chosen);
+}
+
+void TForm2::showFoundGameFolder() {
+    const std::string found = rotaplan::findGameFolder(home_);
+    const QModelIndex folder = found.empty() ? QModelIndex() : folders_->reveal(found);
+    if (folder.isValid())
+        selectInTree(folder);
+}
+
+void TForm2::selectInTree(const QModelIndex& folder) {
+    for (QModelIndex above = folder.parent(); above.isValid(); above = above.parent())
+        ShellTreeView1->expand(above);
+    ShellTreeView1->setCurrentIndex(folder);
+    ShellTreeView1->scrollTo(folder);
 }
 
 void TForm2::showChosenFolder(const FolderNode& folder) {

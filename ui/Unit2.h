@@ -34,7 +34,8 @@ public:
     TForm2(QWidget* mainWindow, const rotaplan::ui::FolderRoots& roots);
 
     // Shows the dialog modally; "Ок" applies the folder to the session. The first showing is
-    // centred over the main window, or on the screen when it comes from the start-up.
+    // centred over the main window, or on the screen when it comes from the start-up; then, with
+    // no folder remembered, it opens at a game folder found where the game usually lies.
     void showModally(rotaplan::Session& session, bool fromStartup);
 
     QFrame* Bevel1;
@@ -48,6 +49,10 @@ public:
     QMenu* FolderMenu;
     QAction* Rename1;
 
+    // Refused while "Ок" applies a folder: its settings write has happened, and the dialog hides
+    // when it ends.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -58,16 +63,20 @@ private:
     void Button1Click();
     void FolderRenamed(const QModelIndex& folder);
 
+    void showFoundGameFolder();
+    void selectInTree(const QModelIndex& folder);
     void showChosenFolder(const rotaplan::ui::FolderNode& folder);
     void showChainInComboBox(const rotaplan::ui::FolderNode& folder);
     std::string folderText() const;
 
     rotaplan::ui::FolderTree tree_;
     rotaplan::ui::FolderTreeModel* folders_;
+    std::string home_;
     rotaplan::Session* session_ = nullptr;
     // The bytes of the folder chosen last: its name may be no UTF-8, which the field cannot hold.
     std::string chosenFolder_;
     bool shownBefore_ = false;
+    bool applying_ = false;
 };
 
 // Empty until the dialog is first opened.

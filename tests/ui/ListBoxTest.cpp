@@ -212,6 +212,22 @@ TEST_F(ListBoxTest, DrawsEachRowsTextAndTheSelectedRowHighlighted) {
     EXPECT_FALSE(inked(2)); // an empty entry
 }
 
+// A tab would jump to a tab stop far to the right: control characters take one character's room,
+// as a space does, and the entry keeps them.
+TEST_F(ListBoxTest, ControlCharactersAreDrawnOneCharacterWide) {
+    const std::vector<std::string> entries = {"de dust", "de\tdust", "de\x01" "dust",
+                                              "de\x1b" "dust", "de\x7f" "dust"};
+    cycle.appendBatch(entries);
+    ListBox& view = show(cycle, QAbstractItemView::SingleSelection);
+    const QImage shot = view.viewport()->grab().toImage();
+    auto row = [&](int index) { return shot.copy(0, index * 13, shot.width(), 13); };
+    for (int index = 1; index < static_cast<int>(entries.size()); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(row(index), row(0));
+    }
+    EXPECT_EQ(cycle.entries(), entries);
+}
+
 // Laying out a million rows costs nothing: the view follows them at once.
 TEST_F(ListBoxTest, AMillionEntriesScrollToTheLast) {
     std::vector<std::string> many(1'000'000, "de_dust2");

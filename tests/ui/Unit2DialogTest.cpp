@@ -1,6 +1,7 @@
 #include "FolderComboBox.h"
 #include "FolderTreeModel.h"
 #include "ModalWatcher.h"
+#include "ProcessHelpers.h"
 #include "SampleFolders.h"
 #include "SampleGameFolder.h"
 #include "Session.h"
@@ -8,12 +9,16 @@
 #include "Unit2.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -24,6 +29,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace rotaplan::testing {
@@ -410,6 +416,173 @@ TEST_F(GameFolderDialogTest, RenamesAFolderInPlaceAndShowsTheNewNameOnlyWhenItSu
         EXPECT_TRUE(QTest::qWaitFor([&] { return tree.indexWidget(asia) == nullptr; }));
         EXPECT_TRUE(dialog.isVisible());
     });
+}
+
+// A scan that handles the window's messages before every entry, and runs `during` at the first.
+class PumpAtEveryEntry : public ScanPump {
+public:
+    bool due() override { return true; }
+    void pump() override {
+        if (std::function<void()> action = std::exchange(during, nullptr))
+            action();
+        QCoreApplication::processEvents();
+    }
+
+    std::function<void()> during;
+};
+
+// "Ок" has written the settings by the time its scan runs: the dialog stays until it ends.
+TEST_F(GameFolderDialogTest, WhileOkWorksTheDialogRefusesToCloseAndThePointerIsBusy) {
+    const std::vector<std::pair<const char*, std::function<void(TForm2&)>>> ways = {
+        {"Esc", [](TForm2& dialog) { QTest::keyClick(dialog.Edit1, Qt::Key_Escape); }},
+        {"Cancel", [](TForm2& dialog) { QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton); }},
+        {"CloseButton", [](TForm2& dialog) { EXPECT_FALSE(dialog.close()); }},
+        {"OkAgain", [](TForm2& dialog) { QTest::mouseClick(dialog.Button1, Qt::LeftButton); }},
+    };
+    PumpAtEveryEntry pump;
+    catalog.setPump(&pump);
+    for (const auto& [name, tryToClose] : ways) {
+        SCOPED_TRACE(name);
+        bool ranDuringScan = false;
+        const bool leftOpen = openAndAct([&, &tryToClose = tryToClose](TForm2& dialog) {
+            typeIntoEdit1(sample.gameFolder);
+            pump.during = [&] {
+                ranDuringScan = true;
+                tryToClose(dialog);
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+                ASSERT_NE(QApplication::overrideCursor(), nullptr);
+                EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            };
+            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        });
+        EXPECT_TRUE(ranDuringScan);
+        EXPECT_FALSE(leftOpen);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(readRememberedFolder(settingsPath), sample.gameFolder);
+        EXPECT_EQ(gamePath, sample.gameFolder);
+        EXPECT_EQ(maps.count(), 13);
+        EXPECT_EQ(cycle.count(), 5);
+        cycle.clear();
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GameFolderDialogTest, DottedLinesJoinTheFoldersBelowTheDesktop) {
+    openAndAct([this](TForm2& dialog) {
+        QTreeView& tree = *dialog.ShellTreeView1;
+        const QRect desktop = tree.visualRect(folderIndex({}));
+        const QRect maps = tree.visualRect(folderIndex({QStringLiteral("Maps")}));
+        const QRect last = tree.visualRect(folderIndex({QStringLiteral("Notes")}));
+        const QImage shot = tree.viewport()->grab().toImage();
+        const QRgb line = tree.palette().color(QPalette::Dark).rgb();
+        auto linePixels = [&](const QRect& area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    count += shot.pixel(x, y) == line ? 1 : 0;
+            }
+            return count;
+        };
+        // The folders below the desktop have their lines in the first 19 pixels.
+        const int middle = 9;
+        EXPECT_EQ(linePixels({0, desktop.top(), 19, desktop.height()}), 0);
+        EXPECT_GT(linePixels({middle, maps.top(), 1, 3}), 0);
+        EXPECT_GT(linePixels({middle, maps.bottom() - 2, 1, 3}), 0);
+        EXPECT_GT(linePixels({middle + 6, maps.center().y(), 4, 1}), 0);
+        EXPECT_GT(linePixels({middle, last.top(), 1, 3}), 0);
+        EXPECT_EQ(linePixels({middle, last.bottom() - 2, 1, 3}), 0);
+    });
+}
+
+TEST_F(GameFolderDialogTest, ComboBoxListShowsAScrollBarPastEightFolders) {
+    for (const int extraFolders : {1, 3}) {
+        SCOPED_TRACE(extraFolders);
+        for (int i = 0; i < extraFolders; ++i)
+            stdfs::create_directories(sample.path("Desktop/Extra" + std::to_string(i)));
+        delete Form2;
+        Form2 = new TForm2(&mainWindow, sample.roots());
+        openAndAct([&](TForm2& dialog) {
+            rotaplan::ui::FolderComboBox& combo = *dialog.ShellComboBox1;
+            EXPECT_EQ(combo.count(), 7 + extraFolders);
+            combo.showPopup();
+            QTest::qWait(10);
+            EXPECT_EQ(combo.view()->verticalScrollBar()->isVisible(), combo.count() > 8);
+            combo.hidePopup();
+        });
+    }
+}
+
+TEST_F(GameFolderDialogTest, NoHiddenFolderIsListed) {
+    openAndAct([this](TForm2& dialog) {
+        QStringList listed;
+        for (const QStringList& folder : {QStringList(), QStringList{QStringLiteral("user")}}) {
+            const QModelIndex parent = folderIndex(folder);
+            dialog.ShellTreeView1->expand(parent);
+            for (int row = 0; row < dialog.ShellTreeView1->model()->rowCount(parent); ++row)
+                listed << parent.model()->index(row, 0, parent).data().toString();
+        }
+        chooseInTree({QStringLiteral("user")});
+        for (const auto& [name, depth] : comboEntries())
+            listed << name;
+        EXPECT_TRUE(listed.contains(QStringLiteral("docs")));
+        EXPECT_TRUE(listed.filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty())
+            << listed.join(QLatin1Char(' ')).toStdString();
+    });
+}
+
+// HOME points at a home folder made for the case; the dialog is made as the program makes it.
+TEST_F(GameFolderDialogTest, AtTheFirstStartOpensAtAGameFolderFoundUnderTheHomeFolder) {
+    struct Case {
+        const char* name;
+        bool inLibrary;         // in a library listed by Steam; else under ~/.local/share/Steam
+        bool fromStartup;
+        bool folderRemembered;
+        bool found;
+    };
+    const Case cases[] = {
+        {"SteamLibrary", true, true, false, true},
+        {"UnderHiddenFolders", false, true, false, true},
+        {"FromTheMenu", true, false, false, false},
+        {"AFolderRemembered", true, true, true, false},
+    };
+    const std::string game = "steamapps/common/Half-Life/cstrike";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir home;
+        const ScopedEnv fakeHome("HOME", home.str());
+        const ScopedEnv noUserDirs("XDG_CONFIG_HOME", std::nullopt);
+        const std::string steam = home.file(".local/share/Steam");
+        const std::string library = sample.path(std::string("library_") + c.name);
+        const std::string found = c.inLibrary ? library + "/" + game : steam + "/" + game;
+        stdfs::create_directories(found + "/maps");
+        writeBytes(found + "/mapcycle.txt", "");
+        stdfs::create_directories(steam + "/steamapps");
+        writeBytes(steam + "/steamapps/libraryfolders.vdf",
+                   "\"libraryfolders\" { \"1\" { \"path\" \"" + library + "\" } }");
+        gamePath = c.folderRemembered ? sample.path("moved/cstrike") : "";
+        delete Form2;
+        Session inHome{home.file("settings.ini"), gamePath};
+
+        ModalWatcher watcher([&](QWidget* modal) {
+            TForm2& dialog = *Form2;
+            ASSERT_EQ(modal, &dialog);
+            const QModelIndex current = dialog.ShellTreeView1->currentIndex();
+            if (c.found) {
+                EXPECT_EQ(dialog.Edit1->text(), text(found));
+                EXPECT_EQ(dialog.ShellComboBox1->currentText(), QStringLiteral("cstrike"));
+                EXPECT_TRUE(dialog.ShellTreeView1->isExpanded(current.parent()));
+                EXPECT_TRUE(dialog.ShellTreeView1->visualRect(current).intersects(
+                    dialog.ShellTreeView1->viewport()->rect()));
+            } else {
+                EXPECT_EQ(dialog.Edit1->text(), text(home.str()));
+                EXPECT_FALSE(current.parent().isValid());
+            }
+            QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+        });
+        openGameFolderDialog(&mainWindow, inHome, c.fromStartup);
+        EXPECT_FALSE(stdfs::exists(inHome.settingsPath()));
+    }
 }
 
 } // namespace

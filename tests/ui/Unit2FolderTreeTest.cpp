@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -187,6 +188,42 @@ TEST_F(FolderTreeModelTest, RenamesFoldersButNoPlace) {
         EXPECT_FALSE(model.flags(place).testFlag(Qt::ItemIsEditable));
 }
 
+// A hidden folder is left out of the tree until a folder inside it is shown.
+TEST_F(FolderTreeModelTest, RevealsAFolderAlongItsChainFromTheNearestPlaceHiddenFoldersIncluded) {
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::vector<std::string_view> chain; // from the desktop down; empty: not revealed
+    };
+    const Case cases[] = {
+        {"ThroughAHiddenFolder", sample.path("home/.config/steam"), {"user", ".config", "steam"}},
+        {"HiddenOnTheDesktop", sample.path("Desktop/.trash"), {".trash"}},
+        {"OnADrive", sample.path("cstrike/maps"), {"Computer", "data", "cstrike", "maps"}},
+        {"APlaceItself", sample.path("home"), {"user"}},
+        {"Missing", sample.path("home/.config/none"), {}},
+        {"AFile", sample.path("Desktop/readme.txt"), {}},
+        {"Relative", "home/docs", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QModelIndex revealed = model.reveal(c.folder);
+        if (c.chain.empty()) {
+            EXPECT_FALSE(revealed.isValid());
+            continue;
+        }
+        ASSERT_TRUE(revealed.isValid());
+        EXPECT_EQ(model.node(revealed), &at(c.chain));
+        EXPECT_EQ(model.node(revealed)->folderPath(), c.folder);
+    }
+    EXPECT_EQ(childNames(at({"user"})), (Names{".config", "docs"}));
+    // The desktop's places stay first, and every node knows its row.
+    const Names desktop = childNames(tree.root());
+    EXPECT_EQ(Names(desktop.begin(), desktop.begin() + 2), (Names{"user", "Computer"}));
+    EXPECT_EQ(std::count(desktop.begin(), desktop.end(), ".trash"), 1);
+    for (std::size_t row = 0; row < tree.root().children().size(); ++row)
+        EXPECT_EQ(tree.root().children()[row]->row(), static_cast<int>(row));
+}
+
 // The tester fetches every folder it can reach: the drive "/" is left out.
 TEST(FolderTreeModelTester, FindsNoFaultWhileFoldersAreFetchedAndRenamed) {
     testing::SampleFolders sample;
@@ -200,6 +237,8 @@ TEST(FolderTreeModelTester, FindsNoFaultWhileFoldersAreFetchedAndRenamed) {
     ASSERT_EQ(maps.data().toString(), QStringLiteral("Maps"));
     EXPECT_TRUE(model.setData(model.index(0, 0, maps), QStringLiteral("Oceania")));
     EXPECT_FALSE(model.setData(model.index(1, 0, maps), QStringLiteral("Oceania")));
+    EXPECT_TRUE(model.reveal(sample.path("Desktop/.trash")).isValid());
+    EXPECT_TRUE(model.reveal(sample.path("home/.config/steam")).isValid());
 }
 
 } // namespace
