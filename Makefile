@@ -6,8 +6,10 @@ SANITIZED ?= build-asan
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 FUZZ_TIME ?= 60
+# The file layer, the core and their tests cross-built for Windows and run under Wine.
+WINDOWS ?= build-windows
 
-.PHONY: all deps configure build test sanitized-test fuzz run bench clean
+.PHONY: all deps configure build test sanitized-test windows-test fuzz run bench clean
 
 all: build
 
@@ -23,12 +25,16 @@ build: configure
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory sanitized-test
+	@$(MAKE) --no-print-directory windows-test
 
 sanitized-test: deps
 	@cmake -S . -B $(SANITIZED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DROTAPLAN_SANITIZE=ON -DROTAPLAN_BENCH=OFF >/dev/null
 	@cmake --build $(SANITIZED) -j $(JOBS)
 	@cd $(SANITIZED) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+windows-test: deps
+	@scripts/windows-test.sh $(WINDOWS) $(JOBS)
 
 # Each fuzzer for FUZZ_TIME seconds, built with clang in build-fuzz.
 fuzz: deps
@@ -41,4 +47,4 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED) build-fuzz
+	rm -rf $(BUILD) $(SANITIZED) $(WINDOWS) build-fuzz

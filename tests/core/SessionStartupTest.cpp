@@ -1,7 +1,8 @@
 #include "Session.h"
 #include "CoreTestHelpers.h"
 #include "GameFolder.h"
-#include "ProcessHelpers.h"
+#include "FileHeldOpen.h"
+#include "FileSystem.h"
 #include "SampleGameFolder.h"
 #include "Settings.h"
 #include "TempDir.h"
@@ -11,15 +12,14 @@
 #include <filesystem>
 #include <string>
 
-#include <sys/file.h>
-
 namespace rotaplan {
 namespace {
 
 namespace stdfs = std::filesystem;
 using testing::kSampleCycleLines;
 using testing::kSampleMapNames;
-using testing::LockHolder;
+using testing::FileHeldOpen;
+using testing::HeldFor;
 using testing::TempDir;
 using testing::thrownMessage;
 using testing::writeBytes;
@@ -123,9 +123,10 @@ TEST_F(SessionStartupTest, AMapsFolderWithoutMapsLeavesTheMapsEmpty) {
 
 TEST_F(SessionStartupTest, AFailedLoadReachesTheCallerWithTheFolderKept) {
     remember(game);
-    LockHolder other(cycleFilePath(game), LOCK_EX);
+    FileHeldOpen other(cycleFilePath(game), HeldFor::Writing);
     EXPECT_EQ(thrownMessage([&] { session.start(); }),
-              "Cannot open file \"" + cycleFilePath(game) + "\". Resource temporarily unavailable");
+              "Cannot open file \"" + cycleFilePath(game) + "\". " +
+                      fs::systemErrorText(testing::kHeldByAnother));
     EXPECT_EQ(gamePath, game);
     expectListsEmpty(); // the scan after the load did not run
 }
