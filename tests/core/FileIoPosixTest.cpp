@@ -3,6 +3,7 @@
 
 #include "FileIo.h"
 #include "CoreTestHelpers.h"
+#include "PlatformError.h"
 #include "ProcessHelpersPosix.h"
 #include "ReplaceFileFixture.h"
 #include "TempDir.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ using testing::ReplaceFileTest;
 using testing::runUnprivileged;
 using testing::ScriptedWriter;
 using testing::TempDir;
+using testing::thrownMessage;
 using testing::writeBytes;
 
 mode_t modeOf(const std::string& path) {
@@ -48,6 +51,36 @@ TEST_F(ReplaceFileTest, CreatesAMissingFileWithTheUsualPermissions) {
     EXPECT_EQ(readBytes(path), "a\r\n");
     EXPECT_EQ(modeOf(path), 0666 & ~currentUmask());
     EXPECT_EQ(folderNames(folder), std::vector<std::string>{"mapcycle.txt"});
+}
+
+// A folder that holds an open file can be neither removed nor moved on Windows.
+TEST_F(ReplaceFileTest, AFolderThatVanishesDuringTheSaveLeavesNothingBehind) {
+    ScriptedWriter writer;
+    writer.onWrite = [&](int fd, const char* data, std::size_t size) -> long {
+        stdfs::remove_all(folder);
+        return static_cast<long>(::write(fd, data, size));
+    };
+    EXPECT_EQ(thrownMessage([&] { fs::replaceFile(path, "new\r\n", writer); }),
+              "Cannot create file \"" + path + "\". No such file or directory");
+    EXPECT_FALSE(stdfs::exists(folder));
+    EXPECT_EQ(folderNames(dir.str()), std::vector<std::string>{});
+}
+
+TEST_F(ReplaceFileTest, AFolderMovedAwayDuringTheSaveKeepsNoTemporaryFile) {
+    const std::string moved = dir.file("moved");
+    ScriptedWriter writer;
+    writer.onWrite = [&](int fd, const char* data, std::size_t size) -> long {
+        stdfs::rename(folder, moved);
+        return static_cast<long>(::write(fd, data, size));
+    };
+    try {
+        fs::replaceFile(path, "new\r\n", writer);
+    } catch (const PlatformError&) {
+    }
+    // Whether the save lands in the moved folder or fails, nothing but mapcycle.txt is there.
+    EXPECT_EQ(folderNames(moved), std::vector<std::string>{"mapcycle.txt"});
+    std::string content = readBytes(moved + "/mapcycle.txt");
+    EXPECT_TRUE(content == oldContent || content == "new\r\n") << content;
 }
 
 TEST_F(ReplaceFileTest, SavesCutShortInForkedProcessesNeverReachTheFile) {

@@ -125,35 +125,6 @@ TEST_F(ReplaceFileTest, AMissingFolderGivesTheCreateError) {
     EXPECT_FALSE(stdfs::exists(folder));
 }
 
-TEST_F(ReplaceFileTest, AFolderThatVanishesDuringTheSaveLeavesNothingBehind) {
-    ScriptedWriter writer;
-    writer.onWrite = [&](int fd, const char* data, std::size_t size) -> long {
-        stdfs::remove_all(folder);
-        return static_cast<long>(::write(fd, data, size));
-    };
-    EXPECT_EQ(thrownMessage([&] { fs::replaceFile(path, "new\r\n", writer); }),
-              "Cannot create file \"" + path + "\". " + fs::systemErrorText(kNoSuchFolder));
-    EXPECT_FALSE(stdfs::exists(folder));
-    EXPECT_EQ(folderNames(dir.str()), std::vector<std::string>{});
-}
-
-TEST_F(ReplaceFileTest, AFolderMovedAwayDuringTheSaveKeepsNoTemporaryFile) {
-    const std::string moved = dir.file("moved");
-    ScriptedWriter writer;
-    writer.onWrite = [&](int fd, const char* data, std::size_t size) -> long {
-        stdfs::rename(folder, moved);
-        return static_cast<long>(::write(fd, data, size));
-    };
-    try {
-        fs::replaceFile(path, "new\r\n", writer);
-    } catch (const PlatformError&) {
-    }
-    // Whether the save lands in the moved folder or fails, nothing but mapcycle.txt is there.
-    EXPECT_EQ(folderNames(moved), std::vector<std::string>{"mapcycle.txt"});
-    std::string content = readBytes(moved + "/mapcycle.txt");
-    EXPECT_TRUE(content == oldContent || content == "new\r\n") << content;
-}
-
 TEST_F(ReplaceFileTest, APathCutShortByANulIsRefused) {
     std::string cut = path + std::string("\0x", 2);
     EXPECT_EQ(

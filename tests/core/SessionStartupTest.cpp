@@ -85,9 +85,11 @@ TEST_F(SessionStartupTest, NoPathInTheSettingsFileNeedsAFolder) {
 }
 
 TEST_F(SessionStartupTest, AFolderThatFailsTheCheckNeedsAFolderAndIsKept) {
-    stdfs::create_directory(dir.file("CSTRIKE"));
-    stdfs::copy(game, dir.file("CSTRIKE"), stdfs::copy_options::recursive);
-    const std::string failing[] = {game + "/", dir.file("CSTRIKE"), "cs", dir.file("no/cstrike")};
+    // In a folder of its own: on Windows "CSTRIKE" and "cstrike" are one name.
+    const std::string upper = dir.file("upper/CSTRIKE");
+    stdfs::create_directory(dir.file("upper"));
+    stdfs::copy(game, upper, stdfs::copy_options::recursive);
+    const std::string failing[] = {game + "/", upper, "cs", dir.file("no/cstrike")};
     for (const std::string& folder : failing) {
         remember(folder);
         EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded) << folder;
