@@ -8,10 +8,12 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 # The core alone, configured without Qt: the proof that it needs none.
 CORE_ONLY ?= build-core
 FUZZ_TIME ?= 60
+# The file layer, the core and their tests cross-built for Windows and run under Wine.
+WINDOWS ?= build-windows
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build test sanitized-test core-only-test format format-check fuzz run \
-	bench clean
+.PHONY: all deps configure build test sanitized-test core-only-test windows-test format \
+	format-check fuzz run bench clean
 
 all: build
 
@@ -28,6 +30,7 @@ test: format-check build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory core-only-test
 	@$(MAKE) --no-print-directory sanitized-test
+	@$(MAKE) --no-print-directory windows-test
 
 core-only-test: deps
 	@cmake -S . -B $(CORE_ONLY) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTAPLAN_WERROR=ON \
@@ -47,6 +50,9 @@ sanitized-test: deps
 	@cmake --build $(SANITIZED) -j $(JOBS)
 	@cd $(SANITIZED) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+windows-test: deps
+	@scripts/windows-test.sh $(WINDOWS) $(JOBS)
+
 # Each fuzzer for FUZZ_TIME seconds, built with clang in build-fuzz.
 fuzz: deps
 	@fuzz/run.sh build-fuzz $(FUZZ_TIME) $(JOBS)
@@ -58,4 +64,4 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED) $(CORE_ONLY) build-fuzz
+	rm -rf $(BUILD) $(SANITIZED) $(CORE_ONLY) $(WINDOWS) build-fuzz

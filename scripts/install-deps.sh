@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   fonts-wine locales bindfs
   clang libclang-rt-14-dev libfuzzer-14-dev
+  g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 missing=()

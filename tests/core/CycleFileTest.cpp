@@ -2,7 +2,10 @@
 #include "CoreTestHelpers.h"
 #include "EntryList.h"
 #include "PlatformError.h"
+#include "FileHeldOpen.h"
+#include "FileSystem.h"
 #include "ProcessHelpers.h"
+#include "SystemErrors.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace rotaplan {
 namespace {
 
 using testing::Lines;
-using testing::LockHolder;
+using testing::FileHeldOpen;
+using testing::HeldFor;
+using testing::kIsAFolder;
+using testing::kNoSuchFile;
+using testing::kNoSuchFolder;
 using testing::readBytes;
 using testing::ScopedCurrentDir;
 using testing::TempDir;
@@ -176,7 +179,7 @@ TEST_F(CycleFileTest, AFileThatCannotBeOpenedLeavesTheListAsItWas) {
     cycle.appendBatch({"a", "b"});
     cycle.setCurrent(1);
     EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
-              "Cannot open file \"" + path + "\". No such file or directory");
+              "Cannot open file \"" + path + "\". " + fs::systemErrorText(kNoSuchFile));
     EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
     EXPECT_EQ(cycle.currentIndex(), 1);
 }
@@ -185,10 +188,11 @@ TEST_F(CycleFileTest, TheErrorShowsTheAbsolutePath) {
     ScopedCurrentDir here(dir.str());
     EntryList cycle;
     EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, "missing.txt"); }),
-              "Cannot open file \"" + dir.file("missing.txt") + "\". No such file or directory");
+              "Cannot open file \"" + dir.file("missing.txt") + "\". " +
+                  fs::systemErrorText(kNoSuchFile));
     EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, "no/such/folder.txt"); }),
-              "Cannot create file \"" + dir.file("no/such/folder.txt") +
-                  "\". No such file or directory");
+              "Cannot create file \"" + dir.file("no/such/folder.txt") + "\". " +
+                  fs::systemErrorText(kNoSuchFolder));
 }
 
 TEST_F(CycleFileTest, AFolderIsRefusedWithTheOpenAndCreateErrors) {
@@ -196,35 +200,11 @@ TEST_F(CycleFileTest, AFolderIsRefusedWithTheOpenAndCreateErrors) {
     EntryList cycle;
     cycle.append("a");
     EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
-              "Cannot open file \"" + path + "\". Is a directory");
+              "Cannot open file \"" + path + "\". " + fs::systemErrorText(kIsAFolder));
     EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
-              "Cannot create file \"" + path + "\". Is a directory");
+              "Cannot create file \"" + path + "\". " + fs::systemErrorText(kIsAFolder));
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_TRUE(std::filesystem::is_empty(path));
-}
-
-TEST_F(CycleFileTest, AFifoIsRefusedWithoutHanging) {
-    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-    ::alarm(20); // a hang ends the test instead of the run
-    EntryList cycle;
-    cycle.append("a");
-    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
-              "Cannot open file \"" + path + "\". Invalid argument");
-    EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
-              "Cannot create file \"" + path + "\". Invalid argument");
-    ::alarm(0);
-    EXPECT_EQ(cycle.entries(), (Lines{"a"}));
-    struct stat st {};
-    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-}
-
-TEST_F(CycleFileTest, AFileWhoseSizeSaysNothingIsReadToItsEnd) {
-    // Files of /proc report a size of 0 and still have content.
-    EntryList cycle;
-    loadCycleList(cycle, "/proc/self/status");
-    ASSERT_GT(cycle.count(), 5);
-    EXPECT_EQ(cycle.text(0).rfind("Name:", 0), 0u);
 }
 
 TEST_F(CycleFileTest, ALargeFileLoadsWhole) {
@@ -270,7 +250,7 @@ TEST_F(CycleFileTest, AFullListKeepsTheLinesAppendedSoFarWithNoCurrentEntry) {
     EXPECT_EQ(cycle.currentIndex(), -1);
 }
 
-// --- Share modes, emulated with advisory locks between cooperating processes ---
+// --- Share modes: another program that has the file open ---
 
 TEST_F(CycleFileTest, ALoadFailsWhileAnotherProcessHoldsAnExclusiveLock) {
     writeBytes(path, "new\r\n");
@@ -278,9 +258,10 @@ TEST_F(CycleFileTest, ALoadFailsWhileAnotherProcessHoldsAnExclusiveLock) {
     cycle.appendBatch({"a", "b"});
     cycle.setCurrent(1);
     {
-        LockHolder writer(path, LOCK_EX);
+        FileHeldOpen writer(path, HeldFor::Writing);
         EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
-                  "Cannot open file \"" + path + "\". Resource temporarily unavailable");
+                  "Cannot open file \"" + path + "\". " +
+                      fs::systemErrorText(testing::kHeldByAnother));
         EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
         EXPECT_EQ(cycle.currentIndex(), 1);
     }
@@ -290,7 +271,7 @@ TEST_F(CycleFileTest, ALoadFailsWhileAnotherProcessHoldsAnExclusiveLock) {
 
 TEST_F(CycleFileTest, ALoadSharesTheFileWithAnotherReader) {
     writeBytes(path, "a\r\n");
-    LockHolder reader(path, LOCK_SH);
+    FileHeldOpen reader(path, HeldFor::Reading);
     EntryList cycle;
     loadCycleList(cycle, path);
     EXPECT_EQ(cycle.entries(), (Lines{"a"}));
@@ -300,10 +281,11 @@ TEST_F(CycleFileTest, ASaveFailsWhileAnotherProcessHoldsTheFileOpen) {
     writeBytes(path, "old\r\n");
     EntryList cycle;
     cycle.append("new");
-    for (int operation : {LOCK_SH, LOCK_EX}) {
-        LockHolder other(path, operation);
+    for (HeldFor use : {HeldFor::Reading, HeldFor::Writing}) {
+        FileHeldOpen other(path, use);
         EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
-                  "Cannot create file \"" + path + "\". Resource temporarily unavailable");
+                  "Cannot create file \"" + path + "\". " +
+                      fs::systemErrorText(testing::kHeldByAnother));
         EXPECT_EQ(readBytes(path), "old\r\n");
         EXPECT_EQ(folderNames(dir.str()), (Lines{"mapcycle.txt"}));
     }

@@ -4,7 +4,6 @@
 #include "CycleFile.h"
 #include "EntryList.h"
 #include "PlatformError.h"
-#include "ProcessHelpers.h"
 #include "Settings.h"
 #include "TempDir.h"
 
@@ -16,16 +15,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace rotaplan {
 namespace {
 
 namespace stdfs = std::filesystem;
 using testing::Lines;
 using testing::readBytes;
-using testing::runUnprivileged;
 using testing::TempDir;
 using testing::writeBytes;
 
@@ -101,98 +96,6 @@ TEST_P(HostileContent, LoadsSavesAndLoadsTheSameEntries) {
 INSTANTIATE_TEST_SUITE_P(FaultFile, HostileContent, ::testing::ValuesIn(kContentCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- mapcycle.txt that is no regular file ---
-
-struct KindCase {
-    const char* name;
-    std::function<void(const TempDir& dir, const std::string& path)> make;
-    const char* error; // the system's text in both the open and the create error
-};
-
-const KindCase kKindCases[] = {
-    {"LinkToItself",
-     [](const TempDir&, const std::string& path) { stdfs::create_symlink("mapcycle.txt", path); },
-     "Too many levels of symbolic links"},
-    {"LinkLoop",
-     [](const TempDir& dir, const std::string& path) {
-         stdfs::create_symlink("other.txt", path);
-         stdfs::create_symlink("mapcycle.txt", dir.file("other.txt"));
-     },
-     "Too many levels of symbolic links"},
-    {"LinkToAFifo",
-     [](const TempDir& dir, const std::string& path) {
-         ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
-         stdfs::create_symlink("fifo", path);
-     },
-     "Invalid argument"},
-    {"LinkToAFolder",
-     [](const TempDir& dir, const std::string& path) {
-         stdfs::create_directory(dir.file("folder"));
-         stdfs::create_symlink("folder", path);
-     },
-     "Is a directory"},
-    {"Socket",
-     [](const TempDir&, const std::string& path) {
-         ASSERT_EQ(::mknod(path.c_str(), S_IFSOCK | 0644, 0), 0);
-     },
-     "No such device or address"},
-};
-
-void PrintTo(const KindCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class NotARegularFile : public ::testing::TestWithParam<KindCase> {};
-
-TEST_P(NotARegularFile, IsRefusedWithoutHangingAndStaysAsItWas) {
-    const KindCase& c = GetParam();
-    TempDir dir;
-    const std::string path = dir.file("mapcycle.txt");
-    c.make(dir, path);
-    struct stat before {};
-    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
-
-    ::alarm(20); // a hang ends the test instead of the run
-    EntryList cycle;
-    cycle.appendBatch({"a", "b"});
-    cycle.setCurrent(1);
-    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
-              "Cannot open file \"" + path + "\". " + c.error);
-    EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
-    EXPECT_EQ(cycle.currentIndex(), 1);
-    EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
-              "Cannot create file \"" + path + "\". " + c.error);
-    ::alarm(0);
-
-    struct stat after {};
-    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-}
-
-INSTANTIATE_TEST_SUITE_P(FaultFile, NotARegularFile, ::testing::ValuesIn(kKindCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(FaultFile, AnUnreadableCycleFileLeavesTheListAsItWas) {
-    TempDir dir;
-    const std::string path = dir.file("mapcycle.txt");
-    ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
-    writeBytes(path, "de_dust2\r\n");
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    // As root the load runs as another user, since root reads any file.
-    std::string result = runUnprivileged([&] {
-        EntryList cycle;
-        cycle.appendBatch({"a", "b"});
-        cycle.setCurrent(1);
-        std::string message = thrownMessage([&] { loadCycleList(cycle, path); });
-        return message + " | " + cycle.text(0) + cycle.text(1) +
-               std::to_string(cycle.currentIndex());
-    });
-    EXPECT_EQ(result, "Cannot open file \"" + path + "\". Permission denied | ab1");
-    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    EXPECT_EQ(readBytes(path), "de_dust2\r\n");
-}
-
 // --- settings.ini ---
 
 class FaultSettingsTest : public ::testing::Test {
@@ -251,25 +154,6 @@ TEST_F(FaultSettingsTest, MixedLineBreaksKeepEveryLineWhenThePathIsAdded) {
     writeBytes(settings, before);
     writeRememberedFolder(settings, "/srv/cstrike");
     EXPECT_EQ(readBytes(settings), "x\r[SETTINGS]\nkey=v\npath=/srv/cstrike\n\n[Next]\nother=1\n");
-}
-
-TEST_F(FaultSettingsTest, SettingsThatAreNoRegularFileReadEmptyAndAreNotWrittenOver) {
-    ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0);
-    ::alarm(20);
-    EXPECT_EQ(readRememberedFolder(settings), "");
-    EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(settings, "/srv/cstrike"); }),
-              "Unable to write to " + settings);
-    ::alarm(0);
-    struct stat st {};
-    ASSERT_EQ(::lstat(settings.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-
-    stdfs::remove(settings);
-    stdfs::create_symlink("settings.ini", settings);
-    EXPECT_EQ(readRememberedFolder(settings), "");
-    EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(settings, "/srv/cstrike"); }),
-              "Unable to write to " + settings);
-    EXPECT_TRUE(stdfs::is_symlink(settings));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "CycleFile.h"
 #include "EntryList.h"
 #include "PlatformError.h"
-#include "ProcessHelpers.h"
+#include "ProcessHelpersPosix.h"
 #include "SavedFileState.h"
 #include "SyscallFaults.h"
 #include "TempDir.h"

@@ -3,7 +3,7 @@
 
 #include "CoreTestHelpers.h"
 #include "FileIo.h"
-#include "ProcessHelpers.h"
+#include "ProcessHelpersPosix.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "CoreTestHelpers.h"
 #include "FileIo.h"
-#include "ProcessHelpers.h"
+#include "ProcessHelpersPosix.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "CycleFile.h"
 #include "EntryList.h"
 #include "PlatformError.h"
-#include "ProcessHelpers.h"
+#include "ProcessHelpersPosix.h"
 #include "SavedFileState.h"
 #include "TempDir.h"
 

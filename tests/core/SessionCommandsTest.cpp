@@ -1,9 +1,12 @@
 #include "Session.h"
 #include "CoreTestHelpers.h"
 #include "CycleFile.h"
+#include "FileHeldOpen.h"
+#include "FileSystem.h"
 #include "GameFolder.h"
 #include "SampleGameFolder.h"
 #include "Settings.h"
+#include "SystemErrors.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +14,12 @@
 #include <filesystem>
 #include <functional>
 
-#include <sys/stat.h>
-
 namespace rotaplan {
 namespace {
 
+using testing::FileHeldOpen;
+using testing::HeldFor;
+using testing::kHeldByAnother;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
@@ -78,7 +82,7 @@ void expectPlatformError(const std::function<void()>& command, const std::string
     EXPECT_EQ(thrownMessage(command), message);
 }
 
-std::string openError(const std::string& path, const char* reason) {
+std::string openError(const std::string& path, const std::string& reason) {
     return "Cannot open file \"" + path + "\". " + reason;
 }
 
@@ -124,11 +128,10 @@ TEST_F(SessionCommandsTest, ApplyChosenFolderFailingToWriteTheSettingsChangesNot
 }
 
 TEST_F(SessionCommandsTest, ApplyChosenFolderFailingToLoadKeepsTheSettingsAndThePath) {
-    std::filesystem::remove(cycleFilePath(game));
-    ASSERT_EQ(::mkfifo(cycleFilePath(game).c_str(), 0644), 0);
+    FileHeldOpen other(cycleFilePath(game), HeldFor::Writing);
 
     expectPlatformError([&] { session.applyChosenFolder(game); },
-                        openError(cycleFilePath(game), "Invalid argument"));
+                        openError(cycleFilePath(game), fs::systemErrorText(kHeldByAnother)));
     EXPECT_EQ(readRememberedFolder(settingsPath), game);
     EXPECT_EQ(gamePath, game);
     EXPECT_EQ(cycle.entries(), kOldCycle);
@@ -204,9 +207,9 @@ TEST_F(SessionCommandsTest, ReloadWithoutACycleFileShowsItsMessage) {
 
 TEST_F(SessionCommandsTest, ReloadsDifferInTheListTheyLeaveWhenTheFileCannotBeOpened) {
     remember(game);
-    std::filesystem::remove(cycleFilePath(game));
-    ASSERT_EQ(::mkfifo(cycleFilePath(game).c_str(), 0644), 0);
-    const std::string error = openError(cycleFilePath(game), "Invalid argument");
+    FileHeldOpen other(cycleFilePath(game), HeldFor::Writing);
+    const std::string error =
+        openError(cycleFilePath(game), fs::systemErrorText(kHeldByAnother));
 
     expectPlatformError([&] { session.reloadCycle(CycleReload::KeepListUntilRead); }, error);
     EXPECT_EQ(gamePath, game);
@@ -313,7 +316,8 @@ TEST_F(SessionCommandsTest, SaveThatCannotCreateTheFileKeepsTheWindowOpen) {
 
     for (Command command : {&Session::save, &Session::saveAndExit}) {
         expectPlatformError([&] { (session.*command)(); },
-                            "Cannot create file \"" + cycleFilePath(game) + "\". Is a directory");
+                            "Cannot create file \"" + cycleFilePath(game) + "\". " +
+                                fs::systemErrorText(testing::kIsAFolder));
         EXPECT_EQ(snapshot(), before);
     }
 }

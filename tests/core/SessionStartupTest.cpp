@@ -1,7 +1,8 @@
 #include "Session.h"
 #include "CoreTestHelpers.h"
 #include "GameFolder.h"
-#include "ProcessHelpers.h"
+#include "FileHeldOpen.h"
+#include "FileSystem.h"
 #include "SampleGameFolder.h"
 #include "Settings.h"
 #include "TempDir.h"
@@ -11,15 +12,14 @@
 #include <filesystem>
 #include <string>
 
-#include <sys/file.h>
-
 namespace rotaplan {
 namespace {
 
 namespace stdfs = std::filesystem;
 using testing::kSampleCycleLines;
 using testing::kSampleMapNames;
-using testing::LockHolder;
+using testing::FileHeldOpen;
+using testing::HeldFor;
 using testing::TempDir;
 using testing::thrownMessage;
 using testing::writeBytes;
@@ -85,9 +85,11 @@ TEST_F(SessionStartupTest, NoPathInTheSettingsFileNeedsAFolder) {
 }
 
 TEST_F(SessionStartupTest, AFolderThatFailsTheCheckNeedsAFolderAndIsKept) {
-    stdfs::create_directory(dir.file("CSTRIKE"));
-    stdfs::copy(game, dir.file("CSTRIKE"), stdfs::copy_options::recursive);
-    const std::string failing[] = {game + "/", dir.file("CSTRIKE"), "cs", dir.file("no/cstrike")};
+    // In a folder of its own: on Windows "CSTRIKE" and "cstrike" are one name.
+    const std::string upper = dir.file("upper/CSTRIKE");
+    stdfs::create_directory(dir.file("upper"));
+    stdfs::copy(game, upper, stdfs::copy_options::recursive);
+    const std::string failing[] = {game + "/", upper, "cs", dir.file("no/cstrike")};
     for (const std::string& folder : failing) {
         remember(folder);
         EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded) << folder;
@@ -123,9 +125,10 @@ TEST_F(SessionStartupTest, AMapsFolderWithoutMapsLeavesTheMapsEmpty) {
 
 TEST_F(SessionStartupTest, AFailedLoadReachesTheCallerWithTheFolderKept) {
     remember(game);
-    LockHolder other(cycleFilePath(game), LOCK_EX);
+    FileHeldOpen other(cycleFilePath(game), HeldFor::Writing);
     EXPECT_EQ(thrownMessage([&] { session.start(); }),
-              "Cannot open file \"" + cycleFilePath(game) + "\". Resource temporarily unavailable");
+              "Cannot open file \"" + cycleFilePath(game) + "\". " +
+                      fs::systemErrorText(testing::kHeldByAnother));
     EXPECT_EQ(gamePath, game);
     expectListsEmpty(); // the scan after the load did not run
 }

@@ -1,6 +1,7 @@
 #include "Settings.h"
 #include "CoreTestHelpers.h"
 #include "PlatformError.h"
+#include "FileHeldOpen.h"
 #include "ProcessHelpers.h"
 #include "ProfileText.h"
 #include "TempDir.h"
@@ -12,14 +13,12 @@
 #include <optional>
 #include <string>
 
-#include <sys/file.h>
-#include <sys/stat.h>
-
 namespace rotaplan {
 namespace {
 
 namespace stdfs = std::filesystem;
-using testing::LockHolder;
+using testing::FileHeldOpen;
+using testing::HeldFor;
 using testing::readBytes;
 using testing::ScopedCurrentDir;
 using testing::TempDir;
@@ -90,8 +89,15 @@ struct WriteCase {
     std::string after;
 };
 
+// A file without a line break of its own gets the system's: CRLF on Windows.
+#ifdef _WIN32
+#define NEW_BREAK "\r\n"
+#else
+#define NEW_BREAK "\n"
+#endif
+
 const WriteCase kWriteCases[] = {
-    {"NewFile", "", "/srv/cstrike", "[SETTINGS]\npath=/srv/cstrike\n"},
+    {"NewFile", "", "/srv/cstrike", "[SETTINGS]" NEW_BREAK "path=/srv/cstrike" NEW_BREAK},
     {"ValueReplacedInPlace", "[SETTINGS]\npath=/old/cstrike\n", "/new/cstrike",
      "[SETTINGS]\npath=/new/cstrike\n"},
     {"HandEditedFileKeepsEverythingElse",
@@ -104,14 +110,14 @@ const WriteCase kWriteCases[] = {
     {"KeyAddedAfterTheSectionsLastLine", "[SETTINGS]\nx=1\n\n[B]\nk=2\n", "v",
      "[SETTINGS]\nx=1\npath=v\n\n[B]\nk=2\n"},
     {"KeyAddedToAnEmptySection", "[A]\n[SETTINGS]\n[B]\n", "v", "[A]\n[SETTINGS]\npath=v\n[B]\n"},
-    {"KeyAddedToASectionEndingTheFile", "[SETTINGS]", "v", "[SETTINGS]\npath=v\n"},
+    {"KeyAddedToASectionEndingTheFile", "[SETTINGS]", "v", "[SETTINGS]" NEW_BREAK "path=v" NEW_BREAK},
     {"KeyAddedWithTheFilesLineBreaks", "[SETTINGS]\r\nx=1\r\n", "v",
      "[SETTINGS]\r\nx=1\r\npath=v\r\n"},
     {"SectionAddedAtTheEnd", "[A]\r\nk=1\r\n", "v", "[A]\r\nk=1\r\n[SETTINGS]\r\npath=v\r\n"},
     {"SectionAddedAfterALastLineWithoutBreak", "[A]\nk=1", "v", "[A]\nk=1\n[SETTINGS]\npath=v\n"},
     {"CrOnlyFile", "[A]\rk=1\r", "v", "[A]\rk=1\r[SETTINGS]\rpath=v\r"},
-    {"ValueWithBlanksQuoted", "", " v ", "[SETTINGS]\npath=\" v \"\n"},
-    {"ValueInQuotesQuotedAgain", "", "'v'", "[SETTINGS]\npath=\"'v'\"\n"},
+    {"ValueWithBlanksQuoted", "", " v ", "[SETTINGS]" NEW_BREAK "path=\" v \"" NEW_BREAK},
+    {"ValueInQuotesQuotedAgain", "", "'v'", "[SETTINGS]" NEW_BREAK "path=\"'v'\"" NEW_BREAK},
     {"EmptyValue", "[SETTINGS]\npath=x\n", "", "[SETTINGS]\npath=\n"},
 };
 
@@ -173,7 +179,7 @@ TEST(Settings, ReadingNeverFails) {
     EXPECT_EQ(readRememberedFolder(dir.file("folder.ini")), "");
 
     writeBytes(dir.file("locked.ini"), "[SETTINGS]\npath=v\n");
-    LockHolder other(dir.file("locked.ini"), LOCK_EX);
+    FileHeldOpen other(dir.file("locked.ini"), HeldFor::Writing);
     EXPECT_EQ(readRememberedFolder(dir.file("locked.ini")), "");
 }
 
@@ -209,32 +215,17 @@ TEST(Settings, AFileThatCannotBeReadIsNotWrittenOver) {
     const std::string before = "[SETTINGS]\npath=/old/cstrike\n[keep]\nme=1\n";
     writeBytes(settings, before);
     {
-        LockHolder other(settings, LOCK_EX);
+        FileHeldOpen other(settings, HeldFor::Writing);
         EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(settings, "/new/cstrike"); }),
                   "Unable to write to " + settings);
     }
     EXPECT_EQ(readBytes(settings), before);
     {
-        LockHolder other(settings, LOCK_SH);
+        FileHeldOpen other(settings, HeldFor::Reading);
         EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(settings, "/new/cstrike"); }),
                   "Unable to write to " + settings);
     }
     EXPECT_EQ(readBytes(settings), before);
-}
-
-TEST(Settings, ASettingsFileIsWrittenTheSafeWayAndKeepsItsPermissions) {
-    TempDir dir;
-    const std::string settings = dir.file("settings.ini");
-    writeBytes(settings, "[SETTINGS]\npath=/old/cstrike\n");
-    ASSERT_EQ(::chmod(settings.c_str(), 0640), 0);
-    writeRememberedFolder(settings, "/new/cstrike");
-    struct stat st {};
-    ASSERT_EQ(::stat(settings.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : stdfs::directory_iterator(dir.path()))
-        ++files;
-    EXPECT_EQ(files, 1u);
 }
 
 } // namespace

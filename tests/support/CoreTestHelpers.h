@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Collation.h"
+#include "DirectorySearch.h"
 #include "EntryList.h"
 #include "PlatformError.h"
 
@@ -32,12 +34,30 @@ inline std::vector<std::string> folderNames(const std::string& folder) {
     return names;
 }
 
+// The names a search for `pattern` finds, sorted.
+inline std::vector<std::string> searchAll(const std::string& pattern) {
+    fs::DirectorySearch search(pattern);
+    std::vector<std::string> names;
+    std::string name;
+    while (search.next(name))
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Map names de_map_0, de_map_1, ...: a long cycle whose every line differs.
 inline Lines numberedMaps(int count) {
     Lines names;
     for (int i = 0; i < count; ++i)
         names.push_back("de_map_" + std::to_string(i));
     return names;
+}
+
+// The names as a sorted list of the collation orders them.
+inline Lines sortedBy(const Collation& collation, const Lines& names) {
+    EntryList list(ListStyle{true, true}, collation);
+    list.appendBatch(names);
+    return list.entries();
 }
 
 // An unsorted list holding the entries, with the given one current.

@@ -16,7 +16,10 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
-    std::string file(std::string_view name) const { return (path_ / name).string(); }
+    // The path of `name` in here, with the system's own separators.
+    std::string file(std::string_view name) const {
+        return (path_ / name).make_preferred().string();
+    }
 
     // Copies examples/server/cstrike here as <this>/cstrike and gives its path.
     std::string copyExampleGameFolder() const;

@@ -3,7 +3,7 @@
 #include "Collation.h"
 #include "EntryList.h"
 #include "MapCatalog.h"
-#include "ProcessHelpers.h"
+#include "ProcessHelpersPosix.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "EntryList.h"
 #include "FileIo.h"
 #include "PlatformError.h"
-#include "ProcessHelpers.h"
+#include "ProcessHelpersPosix.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
