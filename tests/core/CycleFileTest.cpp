@@ -71,22 +71,19 @@ const LoadCase kLoadCases[] = {
     {"OnlyBreaks", "\n\n\r\n\r", {"", "", "", ""}},
 };
 
-class LoadBytes : public ::testing::TestWithParam<LoadCase> {};
+TEST(LoadBytes, SplitsAtEveryLineBreakAndStopsAtTheFirstNul) {
+    for (const LoadCase& c : kLoadCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(splitCycleText(c.bytes), c.entries);
 
-TEST_P(LoadBytes, SplitsLikeThePart) {
-    const LoadCase& c = GetParam();
-    EXPECT_EQ(splitCycleText(c.bytes), c.entries);
-
-    TempDir dir;
-    writeBytes(dir.file("mapcycle.txt"), c.bytes);
-    EntryList cycle;
-    loadCycleList(cycle, dir.file("mapcycle.txt"));
-    EXPECT_EQ(cycle.entries(), c.entries);
-    EXPECT_EQ(cycle.currentIndex(), c.entries.empty() ? -1 : 0);
+        TempDir dir;
+        writeBytes(dir.file("mapcycle.txt"), c.bytes);
+        EntryList cycle;
+        loadCycleList(cycle, dir.file("mapcycle.txt"));
+        EXPECT_EQ(cycle.entries(), c.entries);
+        EXPECT_EQ(cycle.currentIndex(), c.entries.empty() ? -1 : 0);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(CycleFile, LoadBytes, ::testing::ValuesIn(kLoadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- The save format ---
 
@@ -110,25 +107,22 @@ const SaveCase kSaveCases[] = {
     {"HighBytes", {"\xFF\xC3\xA9"}, "\xFF\xC3\xA9\r\n"},
 };
 
-class SaveBytes : public ::testing::TestWithParam<SaveCase> {};
+TEST(SaveBytes, WritesCrLfAfterEveryEntry) {
+    for (const SaveCase& c : kSaveCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(joinCycleText(c.entries), c.bytes);
 
-TEST_P(SaveBytes, WritesCrLfAfterEveryEntry) {
-    const SaveCase& c = GetParam();
-    EXPECT_EQ(joinCycleText(c.entries), c.bytes);
+        TempDir dir;
+        EntryList cycle;
+        cycle.appendBatch(c.entries);
+        saveCycleList(cycle, dir.file("mapcycle.txt"));
+        EXPECT_EQ(readBytes(dir.file("mapcycle.txt")), c.bytes);
 
-    TempDir dir;
-    EntryList cycle;
-    cycle.appendBatch(c.entries);
-    saveCycleList(cycle, dir.file("mapcycle.txt"));
-    EXPECT_EQ(readBytes(dir.file("mapcycle.txt")), c.bytes);
-
-    EntryList back;
-    loadCycleList(back, dir.file("mapcycle.txt"));
-    EXPECT_EQ(back.entries(), c.entries);
+        EntryList back;
+        loadCycleList(back, dir.file("mapcycle.txt"));
+        EXPECT_EQ(back.entries(), c.entries);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(CycleFile, SaveBytes, ::testing::ValuesIn(kSaveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 class CycleFileTest : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@ namespace {
 
 using testing::Lines;
 using testing::cycleOf;
+using testing::expectListEdits;
 
 class EditingTest : public ::testing::Test {
 protected:
@@ -112,19 +113,11 @@ TEST_F(EditingTest, AddAllIntoAFullListKeepsWhatFitted) {
     EXPECT_EQ(cycle.entries(), (Lines{"a", "Arena", "Bridge"}));
 }
 
-struct RemoveCase {
-    const char* name;
-    void (*remove)(EntryList&);
-    Lines before;
-    int currentBefore;
-    Lines after;
-    int currentAfter;
-};
-
 const Lines kSix = {"a", "b", "c", "d", "e", "f"};
 const Lines kFive = {"a", "b", "c", "d", "e"};
 
-const RemoveCase kRemoveCases[] = {
+TEST(RemovingTest, LeavesTheRightEntriesAndCurrentEntry) {
+    expectListEdits({
     {"remove: 3 of 6", removeCurrent, kSix, 3, {"a", "b", "c", "e", "f"}, 0},
     {"remove: the first", removeCurrent, kFive, 0, {"b", "c", "d", "e"}, 0},
     {"remove: none current", removeCurrent, kFive, -1, kFive, 0},
@@ -140,18 +133,7 @@ const RemoveCase kRemoveCases[] = {
     {"double-click: empty", removeCurrentSelectingNext, {}, -1, {}, -1},
     {"double-click: none current", removeCurrentSelectingNext, kFive, -1, kFive, -1},
     {"double-click: duplicates", removeCurrentSelectingNext, {"a", "a", "a"}, 1, {"a", "a"}, 1},
-};
-
-TEST(RemovingTest, LeavesTheRightEntriesAndCurrentEntry) {
-    for (const RemoveCase& c : kRemoveCases) {
-        SCOPED_TRACE(c.name);
-        EntryList cycle = cycleOf(c.before, c.currentBefore);
-
-        c.remove(cycle);
-
-        EXPECT_EQ(cycle.entries(), c.after);
-        EXPECT_EQ(cycle.currentIndex(), c.currentAfter);
-    }
+});
 }
 
 } // namespace

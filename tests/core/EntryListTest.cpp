@@ -17,73 +17,40 @@ namespace {
 using testing::Lines;
 
 using testing::cycleOf;
+using testing::expectListEdits;
 using testing::thrownMessage;
 
-// A state before, an action, the state after.
-struct CurrentCase {
-    const char* name;
-    int currentBefore;
-    std::function<void(EntryList&)> action;
-    Lines entriesAfter;
-    int currentAfter;
-};
-
-class CurrentIndexRules : public ::testing::TestWithParam<CurrentCase> {};
-
-TEST_P(CurrentIndexRules, FollowTheCurrentEntry) {
-    const CurrentCase& c = GetParam();
-    EntryList list = cycleOf({"a", "b", "c", "d"}, c.currentBefore);
-    c.action(list);
-    EXPECT_EQ(list.entries(), c.entriesAfter);
-    EXPECT_EQ(list.currentIndex(), c.currentAfter);
+TEST(CurrentIndexRules, FollowTheCurrentEntry) {
+    const Lines kABCD = {"a", "b", "c", "d"};
+    expectListEdits({
+        {"InsertBeforeCurrent", [](EntryList& l) { l.insert(0, "x"); }, kABCD, 2, {"x", "a", "b", "c", "d"}, 3},
+        {"InsertAtCurrent", [](EntryList& l) { l.insert(2, "x"); }, kABCD, 2, {"a", "b", "x", "c", "d"}, 3},
+        {"InsertAfterCurrent", [](EntryList& l) { l.insert(3, "x"); }, kABCD, 2, {"a", "b", "c", "x", "d"}, 2},
+        {"InsertAtCountAppends", [](EntryList& l) { l.insert(4, "x"); }, kABCD, 2, {"a", "b", "c", "d", "x"}, 2},
+        {"AppendKeepsCurrent", [](EntryList& l) { l.append("x"); }, kABCD, 1, {"a", "b", "c", "d", "x"}, 1},
+        {"AppendWithNoCurrent", [](EntryList& l) { l.append(""); }, kABCD, -1, {"a", "b", "c", "d", ""}, -1},
+        {"BatchAppendKeepsCurrent", [](EntryList& l) {
+         l.appendBatch({"x", "y"});
+     }, kABCD, 3, {"a", "b", "c", "d", "x", "y"}, 3},
+        {"RemoveBeforeCurrent", [](EntryList& l) { l.remove(1); }, kABCD, 2, {"a", "c", "d"}, 1},
+        {"RemoveCurrent", [](EntryList& l) { l.remove(2); }, kABCD, 2, {"a", "b", "d"}, -1},
+        {"RemoveAfterCurrent", [](EntryList& l) { l.remove(3); }, kABCD, 2, {"a", "b", "c"}, 2},
+        {"DeleteCurrentEntry", [](EntryList& l) { l.removeCurrent(); }, kABCD, 2, {"a", "b", "d"}, -1},
+        {"DeleteCurrentWithNoneDoesNothing", [](EntryList& l) { l.removeCurrent(); }, kABCD, -1, {"a", "b", "c", "d"}, -1},
+        {"MoveCurrentDown", [](EntryList& l) { l.move(0, 3); }, kABCD, 0, {"b", "c", "d", "a"}, 3},
+        {"MoveCurrentUp", [](EntryList& l) { l.move(3, 0); }, kABCD, 3, {"d", "a", "b", "c"}, 0},
+        {"MoveAcrossCurrentDown", [](EntryList& l) { l.move(0, 3); }, kABCD, 2, {"b", "c", "d", "a"}, 1},
+        {"MoveAcrossCurrentUp", [](EntryList& l) { l.move(3, 0); }, kABCD, 1, {"d", "a", "b", "c"}, 2},
+        {"MoveOntoCurrentRow", [](EntryList& l) { l.move(0, 2); }, kABCD, 2, {"b", "c", "a", "d"}, 1},
+        {"MoveBesideCurrent", [](EntryList& l) { l.move(1, 2); }, kABCD, 0, {"a", "c", "b", "d"}, 0},
+        {"MoveToItself", [](EntryList& l) { l.move(1, 1); }, kABCD, 1, {"a", "b", "c", "d"}, 1},
+        {"ReplaceCurrent", [](EntryList& l) { l.replace(2, "x"); }, kABCD, 2, {"a", "b", "x", "d"}, 2},
+        {"ReplaceOther", [](EntryList& l) { l.replace(0, ""); }, kABCD, 2, {"", "b", "c", "d"}, 2},
+        {"Clear", [](EntryList& l) { l.clear(); }, kABCD, 2, {}, -1},
+        {"MakeCurrent", [](EntryList& l) { l.setCurrent(0); }, kABCD, 2, {"a", "b", "c", "d"}, 0},
+    });
 }
 
-const CurrentCase kCurrentCases[] = {
-    {"InsertBeforeCurrent",
-     2,
-     [](EntryList& l) { l.insert(0, "x"); },
-     {"x", "a", "b", "c", "d"},
-     3},
-    {"InsertAtCurrent", 2, [](EntryList& l) { l.insert(2, "x"); }, {"a", "b", "x", "c", "d"}, 3},
-    {"InsertAfterCurrent", 2, [](EntryList& l) { l.insert(3, "x"); }, {"a", "b", "c", "x", "d"}, 2},
-    {"InsertAtCountAppends",
-     2,
-     [](EntryList& l) { l.insert(4, "x"); },
-     {"a", "b", "c", "d", "x"},
-     2},
-    {"AppendKeepsCurrent", 1, [](EntryList& l) { l.append("x"); }, {"a", "b", "c", "d", "x"}, 1},
-    {"AppendWithNoCurrent", -1, [](EntryList& l) { l.append(""); }, {"a", "b", "c", "d", ""}, -1},
-    {"BatchAppendKeepsCurrent",
-     3,
-     [](EntryList& l) {
-         l.appendBatch({"x", "y"});
-     },
-     {"a", "b", "c", "d", "x", "y"},
-     3},
-    {"RemoveBeforeCurrent", 2, [](EntryList& l) { l.remove(1); }, {"a", "c", "d"}, 1},
-    {"RemoveCurrent", 2, [](EntryList& l) { l.remove(2); }, {"a", "b", "d"}, -1},
-    {"RemoveAfterCurrent", 2, [](EntryList& l) { l.remove(3); }, {"a", "b", "c"}, 2},
-    {"DeleteCurrentEntry", 2, [](EntryList& l) { l.removeCurrent(); }, {"a", "b", "d"}, -1},
-    {"DeleteCurrentWithNoneDoesNothing",
-     -1,
-     [](EntryList& l) { l.removeCurrent(); },
-     {"a", "b", "c", "d"},
-     -1},
-    {"MoveCurrentDown", 0, [](EntryList& l) { l.move(0, 3); }, {"b", "c", "d", "a"}, 3},
-    {"MoveCurrentUp", 3, [](EntryList& l) { l.move(3, 0); }, {"d", "a", "b", "c"}, 0},
-    {"MoveAcrossCurrentDown", 2, [](EntryList& l) { l.move(0, 3); }, {"b", "c", "d", "a"}, 1},
-    {"MoveAcrossCurrentUp", 1, [](EntryList& l) { l.move(3, 0); }, {"d", "a", "b", "c"}, 2},
-    {"MoveOntoCurrentRow", 2, [](EntryList& l) { l.move(0, 2); }, {"b", "c", "a", "d"}, 1},
-    {"MoveBesideCurrent", 0, [](EntryList& l) { l.move(1, 2); }, {"a", "c", "b", "d"}, 0},
-    {"MoveToItself", 1, [](EntryList& l) { l.move(1, 1); }, {"a", "b", "c", "d"}, 1},
-    {"ReplaceCurrent", 2, [](EntryList& l) { l.replace(2, "x"); }, {"a", "b", "x", "d"}, 2},
-    {"ReplaceOther", 2, [](EntryList& l) { l.replace(0, ""); }, {"", "b", "c", "d"}, 2},
-    {"Clear", 2, [](EntryList& l) { l.clear(); }, {}, -1},
-    {"MakeCurrent", 2, [](EntryList& l) { l.setCurrent(0); }, {"a", "b", "c", "d"}, 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(EntryList, CurrentIndexRules, ::testing::ValuesIn(kCurrentCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EntryList, IndexOutsideTheListRaisesTheBoundsError) {
     EntryList list = cycleOf({"a", "b", "c", "d"}, 1);

@@ -64,40 +64,33 @@ const KindCase kKindCases[] = {
      "No such device or address"},
 };
 
-void PrintTo(const KindCase& c, std::ostream* os) {
-    *os << c.name;
+TEST(NotARegularFile, IsRefusedWithoutHangingAndStaysAsItWas) {
+    for (const KindCase& c : kKindCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("mapcycle.txt");
+        c.make(dir, path);
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+
+        ::alarm(20); // a hang ends the test instead of the run
+        EntryList cycle;
+        cycle.appendBatch({"a", "b"});
+        cycle.setCurrent(1);
+        EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
+                  "Cannot open file \"" + path + "\". " + c.error);
+        EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
+        EXPECT_EQ(cycle.currentIndex(), 1);
+        EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
+                  "Cannot create file \"" + path + "\". " + c.error);
+        ::alarm(0);
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
 }
-
-class NotARegularFile : public ::testing::TestWithParam<KindCase> {};
-
-TEST_P(NotARegularFile, IsRefusedWithoutHangingAndStaysAsItWas) {
-    const KindCase& c = GetParam();
-    TempDir dir;
-    const std::string path = dir.file("mapcycle.txt");
-    c.make(dir, path);
-    struct stat before {};
-    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
-
-    ::alarm(20); // a hang ends the test instead of the run
-    EntryList cycle;
-    cycle.appendBatch({"a", "b"});
-    cycle.setCurrent(1);
-    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
-              "Cannot open file \"" + path + "\". " + c.error);
-    EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
-    EXPECT_EQ(cycle.currentIndex(), 1);
-    EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
-              "Cannot create file \"" + path + "\". " + c.error);
-    ::alarm(0);
-
-    struct stat after {};
-    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-}
-
-INSTANTIATE_TEST_SUITE_P(FaultFile, NotARegularFile, ::testing::ValuesIn(kKindCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FaultFile, AnUnreadableCycleFileLeavesTheListAsItWas) {
     TempDir dir;

@@ -56,45 +56,38 @@ const ContentCase kContentCases[] = {
     {"NotUtf8", [] { return "\xFF\xFE\x80 a\r\n\xC0\xAF\r\n\xED\xA0\x80"s; }, 3},
 };
 
-void PrintTo(const ContentCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class HostileContent : public ::testing::TestWithParam<ContentCase> {};
-
 // Every byte before the first NUL comes back but the line breaks; a save and a load give the
 // same entries; nothing has CR, LF or NUL.
-TEST_P(HostileContent, LoadsSavesAndLoadsTheSameEntries) {
-    const ContentCase& c = GetParam();
-    const std::string bytes = c.bytes();
-    TempDir dir;
-    const std::string path = dir.file("mapcycle.txt");
-    writeBytes(path, bytes);
+TEST(HostileContent, LoadsSavesAndLoadsTheSameEntries) {
+    for (const ContentCase& c : kContentCases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = c.bytes();
+        TempDir dir;
+        const std::string path = dir.file("mapcycle.txt");
+        writeBytes(path, bytes);
 
-    EntryList cycle;
-    loadCycleList(cycle, path);
-    if (c.entries >= 0) {
-        EXPECT_EQ(cycle.count(), c.entries);
-    }
-    std::string kept, joined;
-    for (char byte : bytes.substr(0, bytes.find('\0')))
-        if (byte != '\r' && byte != '\n')
-            kept.push_back(byte);
-    for (const auto& entry : cycle.entries()) {
-        ASSERT_EQ(entry.find_first_of("\r\n\0"s), std::string::npos);
-        joined += entry;
-    }
-    EXPECT_TRUE(joined == kept) << "the bytes of the lines changed";
+        EntryList cycle;
+        loadCycleList(cycle, path);
+        if (c.entries >= 0) {
+            EXPECT_EQ(cycle.count(), c.entries);
+        }
+        std::string kept, joined;
+        for (char byte : bytes.substr(0, bytes.find('\0')))
+            if (byte != '\r' && byte != '\n')
+                kept.push_back(byte);
+        for (const auto& entry : cycle.entries()) {
+            ASSERT_EQ(entry.find_first_of("\r\n\0"s), std::string::npos);
+            joined += entry;
+        }
+        EXPECT_TRUE(joined == kept) << "the bytes of the lines changed";
 
-    saveCycleList(cycle, path);
-    EXPECT_TRUE(readBytes(path) == joinCycleText(cycle.entries()));
-    EntryList again;
-    loadCycleList(again, path);
-    EXPECT_TRUE(again.entries() == cycle.entries());
+        saveCycleList(cycle, path);
+        EXPECT_TRUE(readBytes(path) == joinCycleText(cycle.entries()));
+        EntryList again;
+        loadCycleList(again, path);
+        EXPECT_TRUE(again.entries() == cycle.entries());
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(FaultFile, HostileContent, ::testing::ValuesIn(kContentCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- settings.ini ---
 

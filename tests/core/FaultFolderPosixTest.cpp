@@ -77,9 +77,7 @@ TEST_F(FaultFolderTest, AHundredThousandEntries) {
 // Every byte but NUL and '/' in names, so also names that are not valid UTF-8, listed under the
 // byte order and under a UTF-8 locale whose collation cannot decode them. Names with CR or LF
 // are left out: mapcycle.txt could not hold them as one line.
-class EveryByte : public FaultFolderTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(EveryByte, NamesWithEveryByteAreListedAsTheyAre) {
+TEST_F(FaultFolderTest, NamesWithEveryByteAreListedAsTheyAre) {
     Lines expected;
     auto add = [&](const std::string& mapName) {
         makeFile(mapName + ".bsp");
@@ -101,13 +99,11 @@ TEST_P(EveryByte, NamesWithEveryByteAreListedAsTheyAre) {
     add(high);
     add("\xC3\x28 \xE2\x82 \xF0\x28\x8C\xBC \xED\xA0\x80 \xC0\xAF"); // broken and overlong UTF-8
     add("d\xC3\xA9j\xC3\xA0 vu \xD0\xBA\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0"); // valid UTF-8
-    EXPECT_EQ(scan("*.bsp", Collation::forLocale(GetParam())), sortedBytes(expected));
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(scan("*.bsp", Collation::forLocale(locale)), sortedBytes(expected));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(FaultFolder, EveryByte, ::testing::Values("C", "C.UTF-8"),
-                         [](const auto& info) {
-                             return std::string(info.param[1] == '\0' ? "ByteOrder" : "Utf8Locale");
-                         });
 
 TEST_F(FaultFolderTest, LongAndShortNames) {
     makeFile(std::string(251, 'L') + ".bsp"); // 255 bytes, the longest name there is

@@ -157,36 +157,29 @@ const SmallDiskCase kSmallDiskCases[] = {
      "Cannot create file \"%/mapcycle.txt\". Read-only file system | old | mapcycle.txt maps"},
 };
 
-void PrintTo(const SmallDiskCase& c, std::ostream* os) {
-    *os << c.name;
+TEST(SaveOnASmallDisk, KeepsTheOldFileWholeAndLeavesNothingBehind) {
+    for (const SmallDiskCase& c : kSmallDiskCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string game = dir.file("cstrike");
+        stdfs::create_directory(game);
+        auto result = onSmallFileSystem(game, c.options, [&] {
+            stdfs::create_directory(game + "/maps");
+            writeBytes(game + "/mapcycle.txt", kOldText);
+            c.prepare(game);
+            EntryList cycle;
+            cycle.appendBatch(kNewEntries);
+            return outcome([&] { saveCycleList(cycle, game + "/mapcycle.txt"); },
+                           game + "/mapcycle.txt");
+        });
+        if (!result)
+            GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+        std::string expected = c.expected;
+        if (auto at = expected.find('%'); at != std::string::npos)
+            expected.replace(at, 1, game);
+        EXPECT_EQ(*result, expected);
+    }
 }
-
-class SaveOnASmallDisk : public ::testing::TestWithParam<SmallDiskCase> {};
-
-TEST_P(SaveOnASmallDisk, KeepsTheOldFileWholeAndLeavesNothingBehind) {
-    const SmallDiskCase& c = GetParam();
-    TempDir dir;
-    const std::string game = dir.file("cstrike");
-    stdfs::create_directory(game);
-    auto result = onSmallFileSystem(game, c.options, [&] {
-        stdfs::create_directory(game + "/maps");
-        writeBytes(game + "/mapcycle.txt", kOldText);
-        c.prepare(game);
-        EntryList cycle;
-        cycle.appendBatch(kNewEntries);
-        return outcome([&] { saveCycleList(cycle, game + "/mapcycle.txt"); },
-                       game + "/mapcycle.txt");
-    });
-    if (!result)
-        GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
-    std::string expected = c.expected;
-    if (auto at = expected.find('%'); at != std::string::npos)
-        expected.replace(at, 1, game);
-    EXPECT_EQ(*result, expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(FaultSave, SaveOnASmallDisk, ::testing::ValuesIn(kSmallDiskCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- An injected writer, where the file has to be written in place ---
 
@@ -230,40 +223,33 @@ const WriterCase kWriterCases[] = {
     {"FlushFails", std::numeric_limits<std::size_t>::max(), true},
 };
 
-void PrintTo(const WriterCase& c, std::ostream* os) {
-    *os << c.name;
-}
+TEST(SaveInPlace, AFailureGivesTheOldFileBackWhole) {
+    for (const WriterCase& c : kWriterCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string game = dir.file("cstrike");
+        const std::string path = game + "/mapcycle.txt";
+        stdfs::create_directory(game);
+        writeBytes(path, kOldText);
+        // No file can be made beside mapcycle.txt, but the file itself can be written, by root
+        // (who runs the save as another user) and by anyone else alike.
+        ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(game.c_str(), 0555), 0);
 
-class SaveInPlace : public ::testing::TestWithParam<WriterCase> {};
-
-TEST_P(SaveInPlace, AFailureGivesTheOldFileBackWhole) {
-    const WriterCase& c = GetParam();
-    TempDir dir;
-    const std::string game = dir.file("cstrike");
-    const std::string path = game + "/mapcycle.txt";
-    stdfs::create_directory(game);
-    writeBytes(path, kOldText);
-    // No file can be made beside mapcycle.txt, but the file itself can be written, by root
-    // (who runs the save as another user) and by anyone else alike.
-    ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(game.c_str(), 0555), 0);
-
-    // Growing and shrinking the file.
-    for (const auto& [before, after] :
-         {std::pair{kOldText, kNewText}, std::pair{kNewText, kOldText}}) {
-        writeBytes(path, before);
-        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-        std::string result = runUnprivileged([&] {
-            FailingWriter writer(c.bytesBeforeFailure, c.flushFails);
-            return outcome([&] { fs::replaceFile(path, after, writer); }, path);
-        });
-        const std::string kept = before == kOldText ? "old" : "new";
-        EXPECT_EQ(result, "Stream write error | " + kept + " | mapcycle.txt");
+        // Growing and shrinking the file.
+        for (const auto& [before, after] :
+             {std::pair{kOldText, kNewText}, std::pair{kNewText, kOldText}}) {
+            writeBytes(path, before);
+            ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+            std::string result = runUnprivileged([&] {
+                FailingWriter writer(c.bytesBeforeFailure, c.flushFails);
+                return outcome([&] { fs::replaceFile(path, after, writer); }, path);
+            });
+            const std::string kept = before == kOldText ? "old" : "new";
+            EXPECT_EQ(result, "Stream write error | " + kept + " | mapcycle.txt");
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(FaultSave, SaveInPlace, ::testing::ValuesIn(kWriterCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace rotaplan

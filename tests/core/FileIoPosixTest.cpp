@@ -133,7 +133,7 @@ TEST_F(ReplaceFileTest, ADanglingLinkGetsTheFileItNames) {
 }
 
 TEST_F(ReplaceFileTest, PermissionBitsAreKept) {
-    for (mode_t mode : {0600, 0640, 0664, 0755, 0604}) {
+    for (mode_t mode : {0600u, 0640u, 0664u, 0755u, 0604u}) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         fs::replaceFile(path, "new\r\n");
         EXPECT_EQ(modeOf(path), mode);

@@ -92,18 +92,15 @@ const CheckCase kCheckCases[] = {
 #endif
 };
 
-class GameFolderCheck : public ::testing::TestWithParam<CheckCase> {};
-
-TEST_P(GameFolderCheck, MakesItsThreeTestsInOrder) {
-    const CheckCase& c = GetParam();
-    TempDir dir;
-    const std::string folder = dir.file(c.folderName);
-    c.lay(folder);
-    EXPECT_EQ(isGameFolder(folder + c.suffix), c.passes);
+TEST(GameFolderCheck, MakesItsThreeTestsInOrder) {
+    for (const CheckCase& c : kCheckCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string folder = dir.file(c.folderName);
+        c.lay(folder);
+        EXPECT_EQ(isGameFolder(folder + c.suffix), c.passes);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(GameFolder, GameFolderCheck, ::testing::ValuesIn(kCheckCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameFolder, TheSuffixTestComesFirst) {
     // Texts that fail the suffix test fail whatever the file system holds under them.

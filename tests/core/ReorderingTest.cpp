@@ -13,6 +13,7 @@ namespace {
 
 using testing::Lines;
 using testing::cycleOf;
+using testing::expectListEdits;
 
 TEST(ShuffleTest, KeepsEveryEntryMakesTheFirstCurrentAndEmptiesTheScratchList) {
     struct Case {
@@ -61,18 +62,10 @@ TEST(ShuffleTest, GivesEveryOrderOfFourEntriesEquallyOften) {
     EXPECT_LT(chiSquare, 49.73);
 }
 
-struct MoveCase {
-    const char* name;
-    void (*move)(EntryList&);
-    Lines before;
-    int currentBefore;
-    Lines after;
-    int currentAfter;
-};
-
 const Lines kFive = {"A", "B", "C", "D", "E"};
 
-const MoveCase kMoveCases[] = {
+TEST(MoveUpDownTest, SwapsTheCurrentEntryWithItsNeighbourAndKeepsItCurrent) {
+    expectListEdits({
     {"up from 3", moveUp, kFive, 3, {"A", "B", "D", "C", "E"}, 2},
     {"up from the last", moveUp, kFive, 4, {"A", "B", "C", "E", "D"}, 3},
     {"up from the first", moveUp, kFive, 0, kFive, 0},
@@ -85,18 +78,7 @@ const MoveCase kMoveCases[] = {
     {"down with none current", moveDown, kFive, -1, kFive, -1},
     {"down on an empty list", moveDown, {}, -1, {}, -1},
     {"down between equal texts", moveDown, {"A", "A"}, 0, {"A", "A"}, 1},
-};
-
-TEST(MoveUpDownTest, SwapsTheCurrentEntryWithItsNeighbourAndKeepsItCurrent) {
-    for (const MoveCase& c : kMoveCases) {
-        SCOPED_TRACE(c.name);
-        EntryList cycle = cycleOf(c.before, c.currentBefore);
-
-        c.move(cycle);
-
-        EXPECT_EQ(cycle.entries(), c.after);
-        EXPECT_EQ(cycle.currentIndex(), c.currentAfter);
-    }
+});
 }
 
 const Lines kSix = {"A", "B", "C", "D", "E", "F"};

@@ -82,55 +82,48 @@ const RefusalCase kCases[] = {
      "mapcycle.txt"},
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) {
-    *os << c.name;
+TEST(SaveFallback, WritesInPlaceOrWithoutALockWhereTheFileSystemRefuses) {
+    for (const RefusalCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string game = dir.file("cstrike");
+        const std::string path = game + "/mapcycle.txt";
+        std::filesystem::create_directory(game);
+        writeBytes(path, joinCycleText(kOldEntries));
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+        const std::string noFilter = "<no filter>";
+        const std::string result = testing::runInChild(
+            [&] { return testing::failSystemCalls(c.calls, c.error); },
+            [&] {
+                std::string loaded, saved = "saved";
+                try {
+                    EntryList cycle;
+                    loadCycleList(cycle, path);
+                    loaded = std::to_string(cycle.count()) + " entries";
+                } catch (const PlatformError& error) {
+                    loaded = error.what();
+                }
+                try {
+                    EntryList cycle = testing::cycleOf(kNewEntries);
+                    saveCycleList(cycle, path);
+                } catch (const PlatformError& error) {
+                    saved = error.what();
+                }
+                return loaded + " | " + saved + " | " +
+                       testing::savedFileState(game, path, before.st_ino, nameContent, nameId);
+            },
+            noFilter);
+        if (result == noFilter)
+            GTEST_SKIP() << "this machine does not let the test filter system calls (seccomp)";
+        std::string expected = c.expected;
+        for (std::size_t at; (at = expected.find('%')) != std::string::npos;)
+            expected.replace(at, 1, game);
+        EXPECT_EQ(result, expected);
+    }
 }
-
-class SaveFallback : public ::testing::TestWithParam<RefusalCase> {};
-
-TEST_P(SaveFallback, WritesInPlaceOrWithoutALockWhereTheFileSystemRefuses) {
-    const RefusalCase& c = GetParam();
-    TempDir dir;
-    const std::string game = dir.file("cstrike");
-    const std::string path = game + "/mapcycle.txt";
-    std::filesystem::create_directory(game);
-    writeBytes(path, joinCycleText(kOldEntries));
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-
-    const std::string noFilter = "<no filter>";
-    const std::string result = testing::runInChild(
-        [&] { return testing::failSystemCalls(c.calls, c.error); },
-        [&] {
-            std::string loaded, saved = "saved";
-            try {
-                EntryList cycle;
-                loadCycleList(cycle, path);
-                loaded = std::to_string(cycle.count()) + " entries";
-            } catch (const PlatformError& error) {
-                loaded = error.what();
-            }
-            try {
-                EntryList cycle = testing::cycleOf(kNewEntries);
-                saveCycleList(cycle, path);
-            } catch (const PlatformError& error) {
-                saved = error.what();
-            }
-            return loaded + " | " + saved + " | " +
-                   testing::savedFileState(game, path, before.st_ino, nameContent, nameId);
-        },
-        noFilter);
-    if (result == noFilter)
-        GTEST_SKIP() << "this machine does not let the test filter system calls (seccomp)";
-    std::string expected = c.expected;
-    for (std::size_t at; (at = expected.find('%')) != std::string::npos;)
-        expected.replace(at, 1, game);
-    EXPECT_EQ(result, expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(SaveFallback, SaveFallback, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace rotaplan

@@ -47,53 +47,46 @@ const LinkCase kCases[] = {
     {"SharedFolderNotSticky", 0, 0777, kStranger, 0, true},
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) {
-    *os << c.name;
-}
+TEST(SaveLinks, FollowsALinkOnlyWhereTheKernelWould) {
+    for (const LinkCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to make links of other accounts";
+        TempDir dir;
+        ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
+        const std::string shared = dir.file("shared");
+        const std::string link = shared + "/mapcycle.txt";
+        const std::string target = dir.file("target.txt");
+        stdfs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        writeBytes(target, "old\r\n");
+        ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+        stdfs::create_symlink(target, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
 
-class SaveLinks : public ::testing::TestWithParam<LinkCase> {};
-
-TEST_P(SaveLinks, FollowsALinkOnlyWhereTheKernelWould) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to make links of other accounts";
-    const LinkCase& c = GetParam();
-    TempDir dir;
-    ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
-    const std::string shared = dir.file("shared");
-    const std::string link = shared + "/mapcycle.txt";
-    const std::string target = dir.file("target.txt");
-    stdfs::create_directory(shared);
-    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
-    writeBytes(target, "old\r\n");
-    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
-    stdfs::create_symlink(target, link);
-    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
-
-    auto save = [&] {
-        try {
-            fs::replaceFile(link, "new\r\n");
-        } catch (const std::exception& error) {
-            return std::string(error.what());
+        auto save = [&] {
+            try {
+                fs::replaceFile(link, "new\r\n");
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+            return std::string("saved");
+        };
+        const std::string result =
+            c.saver == 0 ? save() : testing::runAs(c.saver, c.saver, {c.saver}, save);
+        if (c.followed) {
+            EXPECT_EQ(result, "saved");
+            EXPECT_EQ(readBytes(target), "new\r\n");
+        } else {
+            EXPECT_EQ(result, "Cannot create file \"" + link + "\". Permission denied");
+            EXPECT_EQ(readBytes(target), "old\r\n");
         }
-        return std::string("saved");
-    };
-    const std::string result =
-        c.saver == 0 ? save() : testing::runAs(c.saver, c.saver, {c.saver}, save);
-    if (c.followed) {
-        EXPECT_EQ(result, "saved");
-        EXPECT_EQ(readBytes(target), "new\r\n");
-    } else {
-        EXPECT_EQ(result, "Cannot create file \"" + link + "\". Permission denied");
-        EXPECT_EQ(readBytes(target), "old\r\n");
+        EXPECT_TRUE(stdfs::is_symlink(link));
+        EXPECT_EQ(testing::folderNames(shared), std::vector<std::string>{"mapcycle.txt"});
+        EXPECT_EQ(testing::folderNames(dir.str()), (std::vector<std::string>{"shared", "target.txt"}));
     }
-    EXPECT_TRUE(stdfs::is_symlink(link));
-    EXPECT_EQ(testing::folderNames(shared), std::vector<std::string>{"mapcycle.txt"});
-    EXPECT_EQ(testing::folderNames(dir.str()), (std::vector<std::string>{"shared", "target.txt"}));
 }
-
-INSTANTIATE_TEST_SUITE_P(SaveLinks, SaveLinks, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace rotaplan

@@ -214,10 +214,6 @@ const OwnershipCase kCases[] = {
      kRoot, "saved | new srv:srv 660 renamed | mapcycle.txt", true},
 };
 
-void PrintTo(const OwnershipCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 std::string nameOf(unsigned id) {
     switch (id) {
     case 0: return "root";
@@ -265,32 +261,34 @@ protected:
     Game game{dir.str(), dir.file("cstrike"), dir.file("cstrike") + "/mapcycle.txt"};
 };
 
-class SaveOwnership : public ServerFolder, public ::testing::WithParamInterface<OwnershipCase> {};
-
-TEST_P(SaveOwnership, KeepsWhatTheServerSees) {
-    const OwnershipCase& c = GetParam();
-    std::string result;
-    try {
-        if (!c.mounts) {
-            result = saveAndDescribe(c, game);
-        } else {
-            result = testing::runInChild(
-                [] {
-                    return ::unshare(CLONE_NEWNS) == 0 &&
-                           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-                },
-                [&] { return saveAndDescribe(c, game); }, "skip: no mount namespace here");
+TEST(SaveOwnership, KeepsWhatTheServerSees) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of other accounts";
+    for (const OwnershipCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
+        const Game game{dir.str(), dir.file("cstrike"), dir.file("cstrike") + "/mapcycle.txt"};
+        std::string result;
+        try {
+            if (!c.mounts) {
+                result = saveAndDescribe(c, game);
+            } else {
+                result = testing::runInChild(
+                    [] {
+                        return ::unshare(CLONE_NEWNS) == 0 &&
+                               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+                    },
+                    [&] { return saveAndDescribe(c, game); }, "skip: no mount namespace here");
+            }
+        } catch (const std::exception& error) {
+            result = std::string("throw: ") + error.what();
         }
-    } catch (const std::exception& error) {
-        result = std::string("throw: ") + error.what();
+        if (result.rfind("skip: ", 0) == 0 || result.rfind("throw: skip: ", 0) == 0)
+            GTEST_SKIP() << result.substr(result.find("skip: ") + 6);
+        EXPECT_EQ(result, c.expected);
     }
-    if (result.rfind("skip: ", 0) == 0 || result.rfind("throw: skip: ", 0) == 0)
-        GTEST_SKIP() << result.substr(result.find("skip: ") + 6);
-    EXPECT_EQ(result, c.expected);
 }
-
-INSTANTIATE_TEST_SUITE_P(SaveOwnership, SaveOwnership, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerFolder, AttributesComeAlongByteForByte) {
     game.make(kServer, 0775, kServer, kServer, 0660);

@@ -66,19 +66,16 @@ const ReadCase kReadCases[] = {
     {"ValueAtTheLimit", "[SETTINGS]\npath=" + std::string(2047, 'y'), std::string(2047, 'y')},
 };
 
-class ReadProfile : public ::testing::TestWithParam<ReadCase> {};
+TEST(ReadProfile, FollowsThePrivateProfileRules) {
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(findProfileValue(c.text, "SETTINGS", "path"), c.value);
 
-TEST_P(ReadProfile, FollowsThePrivateProfileRules) {
-    const ReadCase& c = GetParam();
-    EXPECT_EQ(findProfileValue(c.text, "SETTINGS", "path"), c.value);
-
-    TempDir dir;
-    writeBytes(dir.file("settings.ini"), c.text);
-    EXPECT_EQ(readRememberedFolder(dir.file("settings.ini")), c.value.value_or(""));
+        TempDir dir;
+        writeBytes(dir.file("settings.ini"), c.text);
+        EXPECT_EQ(readRememberedFolder(dir.file("settings.ini")), c.value.value_or(""));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Settings, ReadProfile, ::testing::ValuesIn(kReadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Writing: every other byte stays ---
 
@@ -121,23 +118,20 @@ const WriteCase kWriteCases[] = {
     {"EmptyValue", "[SETTINGS]\npath=x\n", "", "[SETTINGS]\npath=\n"},
 };
 
-class WriteProfile : public ::testing::TestWithParam<WriteCase> {};
+TEST(WriteProfile, ChangesOnlyThePathLine) {
+    for (const WriteCase& c : kWriteCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(setProfileValue(c.before, "SETTINGS", "path", c.value), c.after);
 
-TEST_P(WriteProfile, ChangesOnlyThePathLine) {
-    const WriteCase& c = GetParam();
-    EXPECT_EQ(setProfileValue(c.before, "SETTINGS", "path", c.value), c.after);
-
-    TempDir dir;
-    const std::string settings = dir.file("settings.ini");
-    if (!c.before.empty())
-        writeBytes(settings, c.before);
-    writeRememberedFolder(settings, c.value);
-    EXPECT_EQ(readBytes(settings), c.after);
-    EXPECT_EQ(readRememberedFolder(settings), c.value);
+        TempDir dir;
+        const std::string settings = dir.file("settings.ini");
+        if (!c.before.empty())
+            writeBytes(settings, c.before);
+        writeRememberedFolder(settings, c.value);
+        EXPECT_EQ(readBytes(settings), c.after);
+        EXPECT_EQ(readRememberedFolder(settings), c.value);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Settings, WriteProfile, ::testing::ValuesIn(kWriteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Settings, WhatTheToolWroteReadsBackUnchanged) {
     TempDir dir;

@@ -5,9 +5,12 @@
 #include "EntryList.h"
 #include "PlatformError.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,27 @@ inline EntryList cycleOf(const Lines& entries, int current = -1) {
     if (current >= 0)
         list.setCurrent(current);
     return list;
+}
+
+// A row of a list-editing table: the list before (its entries and current entry), the action,
+// the list after.
+struct ListEditCase {
+    const char* name;
+    std::function<void(EntryList&)> action;
+    Lines before;
+    int currentBefore;
+    Lines after;
+    int currentAfter;
+};
+
+inline void expectListEdits(std::initializer_list<ListEditCase> cases) {
+    for (const ListEditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryList list = cycleOf(c.before, c.currentBefore);
+        c.action(list);
+        EXPECT_EQ(list.entries(), c.after);
+        EXPECT_EQ(list.currentIndex(), c.currentAfter);
+    }
 }
 
 } // namespace rotaplan::testing
