@@ -37,7 +37,7 @@ CommandResult closing() {
 CommandResult applyChosenFolder(Workspace& workspace, const std::string& folder) {
     if (!isGameFolder(folder))
         return errorBox(kNotValidPath);
-    writeRememberedFolder(workspace.settingsPath, folder);
+    writeRememberedFolder(workspace.settings, folder);
     workspace.gamePath = folder;
     loadCycleList(workspace.cycle, cycleFilePath(workspace.gamePath));
     workspace.catalog.rescan(scanFolderPath(workspace.gamePath), kMapMask);
@@ -45,7 +45,7 @@ CommandResult applyChosenFolder(Workspace& workspace, const std::string& folder)
 }
 
 CommandResult reloadCycle(Workspace& workspace, ReloadHandler handler) {
-    workspace.gamePath = readRememberedFolder(workspace.settingsPath);
+    workspace.gamePath = readRememberedFolder(workspace.settings.fileToRead());
     if (workspace.gamePath.empty() || !fs::isFile(cycleFilePath(workspace.gamePath)))
         return errorBox(kCycleFileNotFound);
     if (handler == ReloadHandler::Button)
@@ -55,7 +55,7 @@ CommandResult reloadCycle(Workspace& workspace, ReloadHandler handler) {
 }
 
 CommandResult rescanMapsFolder(Workspace& workspace) {
-    workspace.gamePath = readRememberedFolder(workspace.settingsPath);
+    workspace.gamePath = readRememberedFolder(workspace.settings.fileToRead());
     if (workspace.gamePath.empty() || !fs::isDirectory(mapsFolderPath(workspace.gamePath)))
         return errorBox(kMapsFolderNotFound);
     workspace.catalog.rescan(scanFolderPath(workspace.gamePath), kMapMask);

@@ -10,9 +10,10 @@
 namespace rotaplan {
 
 StartupOutcome runStartup(Workspace& workspace) {
-    if (!fs::isFile(workspace.settingsPath))
+    const std::string settings = workspace.settings.fileToRead();
+    if (!fs::isFile(settings))
         return StartupOutcome::FolderNeeded;
-    workspace.gamePath = readRememberedFolder(workspace.settingsPath);
+    workspace.gamePath = readRememberedFolder(settings);
     if (!isGameFolder(workspace.gamePath))
         return StartupOutcome::FolderNeeded;
     loadCycleList(workspace.cycle, cycleFilePath(workspace.gamePath));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsLocation.h"
+
 #include <string>
 
 namespace rotaplan {
@@ -10,7 +12,7 @@ class MapCatalog;
 // What the start-up and the folder commands work on: the settings file, the current game folder
 // and the main window's lists.
 struct Workspace {
-    std::string settingsPath;
+    SettingsFiles settings;
     std::string& gamePath;
     EntryList& maps;
     EntryList& cycle;

@@ -50,9 +50,9 @@ QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& capti
 
 } // namespace
 
-TForm1::TForm1(std::string settingsPath)
+TForm1::TForm1(rotaplan::SettingsFiles settings)
     : maps_({.sorted = true, .multiSelect = true}, rotaplan::Collation::userLocale()),
-      catalog_(maps_), workspace_{std::move(settingsPath), GamePath, maps_, cycle_, catalog_} {
+      catalog_(maps_), workspace_{std::move(settings), GamePath, maps_, cycle_, catalog_} {
     Form1 = this;
     catalog_.setPump(&pump_);
     setWindowTitle(QStringLiteral("RotaplanRus"));

@@ -77,7 +77,7 @@ TEST_F(StartupTest, ASettingsFileThatIsAFolderCountsAsMissing) {
 }
 
 TEST_F(StartupTest, AnEmptySettingsPathNeedsAFolder) {
-    workspace.settingsPath = "";
+    workspace.settings = SettingsFiles("");
     EXPECT_EQ(runStartup(workspace), StartupOutcome::FolderNeeded);
     EXPECT_EQ(gamePath, "");
 }

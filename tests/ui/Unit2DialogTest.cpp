@@ -228,7 +228,7 @@ TEST_F(GameFolderDialogTest, NoValidPathKeepsTheTypedTextAndCancelThenChangesNot
 }
 
 TEST_F(GameFolderDialogTest, PlatformFailureIsShownAndKeepsTheDialogOpenWithItsText) {
-    workspace.settingsPath = sample.path("missing/settings.ini");
+    workspace.settings = SettingsFiles(sample.path("missing/settings.ini"));
     const bool leftOpen = openAndAct([this](TForm2& dialog) {
         typeIntoEdit1(sample.gameFolder);
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
