@@ -7,7 +7,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 FUZZ_TIME ?= 60
 
-.PHONY: all deps configure build test sanitized-test fuzz run bench clean
+.PHONY: all deps configure build test package package-check sanitized-test fuzz run bench clean
 
 all: build
 
@@ -22,7 +22,18 @@ build: configure
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory package-check
 	@$(MAKE) --no-print-directory sanitized-test
+
+# build/rotaplan_<version>_<arch>.deb
+package: build
+	@rm -f $(BUILD)/rotaplan_*.deb
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+
+# The package checked as a distribution would: desktop entry, metainfo, lintian, the unpacked
+# program run offscreen as a throw-away user.
+package-check: package
+	@scripts/check-package.sh $(BUILD)
 
 sanitized-test: deps
 	@cmake -S . -B $(SANITIZED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

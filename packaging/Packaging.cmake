@@ -38,13 +38,14 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wine)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://rotaplan.example.org/)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Rotaplan developers <developers@rotaplan.example.org>")
+# CPack indents the lines after the first.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "editor for a game server's map rotation
- Rotaplan edits mapcycle.txt, the list of maps a game server plays in turn.
- It shows the maps found in the game folder's maps sub-folder beside the
- current rotation: maps are added (the selected ones, all, or one at random),
- removed, shuffled and reordered, and the rotation is written back on saving.")
+Rotaplan edits mapcycle.txt, the list of maps a game server plays in turn.
+It shows the maps found in the game folder's maps sub-folder beside the
+current rotation: maps are added (the selected ones, all, or one at random),
+removed, shuffled and reordered, and the rotation is written back on saving.")
 include(CPack)

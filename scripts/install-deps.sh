@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   fonts-wine locales
   clang libclang-rt-14-dev libfuzzer-14-dev
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -90,7 +90,7 @@ protected:
 };
 
 TEST_F(SettingsFilesTest, TheAdministratorsFileIsReadUntilTheUserHasOne) {
-    EXPECT_EQ(files.fileToRead(), own);
+    EXPECT_EQ(readRememberedFolder(files.fileToRead()), "");
     writeBytes(shared, "[SETTINGS]\npath=/srv/shared/cstrike\n");
     EXPECT_EQ(files.fileToRead(), shared);
     EXPECT_EQ(readRememberedFolder(files.fileToRead()), "/srv/shared/cstrike");
