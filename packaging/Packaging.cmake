@@ -15,7 +15,8 @@ endforeach()
 
 # Debian wants the manual page and the changelog compressed, without a time stamp.
 set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
-set(compressed ${CMAKE_BINARY_DIR}/packaging/rotaplan.1.gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+set(compressed ${CMAKE_BINARY_DIR}/packaging/rotaplan.1.gz
+               ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(
   OUTPUT ${compressed}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging

@@ -32,7 +32,8 @@ $convert -size 256x256 xc:none \
     "$work/motif.png"
 
 for size in 16 32 48 64 128 256; do
-    $convert "$work/motif.png" -filter Lanczos -resize ${size}x${size} -strip -depth 8 "rotaplan$size.png"
+    $convert "$work/motif.png" -filter Lanczos -resize ${size}x${size} -strip -depth 8 \
+        "rotaplan$size.png"
 done
 $convert rotaplan16.png rotaplan32.png rotaplan.ico
 $convert -size 50x48 gradient:'#fdf6d8'-'#c9def2' \

@@ -60,7 +60,8 @@ help=$(as_user "$program" --help)
 [[ "$help" == *"remembered in $home/.config/rotaplan/settings.ini."* ]] ||
     fail "--help as $user names another settings file: $help"
 as_user LD_PRELOAD="$work/libchoose_folder_preload.so" ROTAPLAN_CHOOSE_FOLDER="$work/cstrike" \
-    timeout 60 "$program" 2>"$work/stderr" || { cat "$work/stderr" >&2; fail "the run as $user failed"; }
+    timeout 60 "$program" 2>"$work/stderr" ||
+    { cat "$work/stderr" >&2; fail "the run as $user failed"; }
 settings="$home/.config/rotaplan/settings.ini"
 [[ -f "$settings" ]] || fail "no $settings after the folder choice"
 grep -qxF "path=$work/cstrike" "$settings" || fail "$settings holds: $(cat "$settings")"

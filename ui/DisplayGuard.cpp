@@ -20,9 +20,10 @@ std::vector<HeldMessage> held;
 
 QString variableForLine(const char* name) {
     const QByteArray value = qgetenv(name);
+    const QString text = QString::fromLatin1(name);
     return qEnvironmentVariableIsSet(name)
-               ? QStringLiteral("%1=%2").arg(QString::fromLatin1(name), QString::fromLocal8Bit(value))
-               : QStringLiteral("%1 unset").arg(QString::fromLatin1(name));
+               ? QStringLiteral("%1=%2").arg(text, QString::fromLocal8Bit(value))
+               : QStringLiteral("%1 unset").arg(text);
 }
 
 void holdOrGiveUp(QtMsgType type, const QMessageLogContext&, const QString& text) {

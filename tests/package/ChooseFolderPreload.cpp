@@ -1,6 +1,6 @@
 // Loaded with LD_PRELOAD into the packaged program: types ROTAPLAN_CHOOSE_FOLDER into the game
-// folder dialog the first start opens, presses "Ок", and closes the main window once the dialog is
-// gone, as a user would. Gives up with exit code 3 after 30 seconds.
+// folder dialog the first start opens, presses "Ок", and closes the main window once the dialog
+// is gone, as a user would. Gives up with exit code 3 after 30 seconds.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,7 +19,8 @@ void actLikeAUser() {
     clock->start();
     QObject::connect(timer, &QTimer::timeout, [clock] {
         if (clock->elapsed() > 30000) {
-            std::fputs("choose-folder: the game folder dialog never came or never closed\n", stderr);
+            std::fputs("choose-folder: the game folder dialog never came or never closed\n",
+                       stderr);
             std::_Exit(3);
         }
         QWidget* dialog = QApplication::activeModalWidget();

@@ -78,7 +78,8 @@ const Case kCases[] = {
     {"HelpWithoutADisplay", {"--help"}, {}, 0, "  -v, --version  Show the version and exit.\n",
      true, ""},
     {"HelpNamesTheSettingsFile", {"-h"}, {}, 0, "The game folder is remembered in ", true, ""},
-    {"UnknownOption", {"--bogus"}, {}, 2, "", false, "rotaplan: Unknown option 'bogus'.\n" + kUsage},
+    {"UnknownOption", {"--bogus"}, {}, 2, "", false,
+     "rotaplan: Unknown option 'bogus'.\n" + kUsage},
     {"UnknownOptionAmongKnownOnes", {"--version", "-x"}, {}, 2, "", false,
      "Unknown option 'x'."},
     {"UnknownCommand", {"frobnicate"}, {}, 2, "", false, "unknown command 'frobnicate'\n" + kUsage},
@@ -115,8 +116,10 @@ TEST(CommandLine, AnswersWithTheRightTextAndExitCode) {
         else
             EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << outcome.err;
         if (c.exitCode == 1) {
-            EXPECT_EQ(outcome.err.rfind("rotaplan: cannot open the display (", 0), 0u) << outcome.err;
-            EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
+            EXPECT_EQ(outcome.err.rfind("rotaplan: cannot open the display (", 0), 0u)
+                << outcome.err;
+            EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1)
+                << "one line: " << outcome.err;
         }
     }
 }
