@@ -12,8 +12,8 @@ FUZZ_TIME ?= 60
 WINDOWS ?= build-windows
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build test sanitized-test core-only-test windows-test format \
-	format-check fuzz run bench clean
+.PHONY: all deps configure build test sanitized-test core-only-test windows-test package \
+	package-check format format-check fuzz run bench clean
 
 all: build
 
@@ -29,6 +29,7 @@ build: configure
 test: format-check build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory core-only-test
+	@$(MAKE) --no-print-directory package-check
 	@$(MAKE) --no-print-directory sanitized-test
 	@$(MAKE) --no-print-directory windows-test
 
@@ -43,6 +44,16 @@ format: deps
 
 format-check: deps
 	@clang-format --dry-run -Werror $(SOURCES)
+
+# build/rotaplan_<version>_<arch>.deb
+package: build
+	@rm -f $(BUILD)/rotaplan_*.deb
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+
+# The package checked as a distribution would: desktop entry, metainfo, lintian, the unpacked
+# program run offscreen as a throw-away user.
+package-check: package
+	@scripts/check-package.sh $(BUILD)
 
 sanitized-test: deps
 	@cmake -S . -B $(SANITIZED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTAPLAN_WERROR=ON \

@@ -22,17 +22,18 @@ CommandResult closing() {
 
 } // namespace
 
-Session::Session(std::string settingsPath, Collation mapOrder)
-    : Session(std::move(settingsPath), ownGamePath_, std::move(mapOrder)) {}
+Session::Session(SettingsFiles settings, Collation mapOrder)
+    : Session(std::move(settings), ownGamePath_, std::move(mapOrder)) {}
 
-Session::Session(std::string settingsPath, std::string& gamePath, Collation mapOrder)
-    : settingsPath_(std::move(settingsPath)), gamePath_(gamePath),
+Session::Session(SettingsFiles settings, std::string& gamePath, Collation mapOrder)
+    : settings_(std::move(settings)), gamePath_(gamePath),
       maps_({.sorted = true, .multiSelect = true}, std::move(mapOrder)), catalog_(maps_) {}
 
 StartupOutcome Session::start() {
-    if (!fs::isFile(settingsPath_))
+    const std::string settings = settings_.fileToRead();
+    if (!fs::isFile(settings))
         return StartupOutcome::FolderNeeded;
-    gamePath_ = readRememberedFolder(settingsPath_);
+    gamePath_ = readRememberedFolder(settings);
     if (!isGameFolder(gamePath_))
         return StartupOutcome::FolderNeeded;
     loadCycleList(cycle_, cycleFilePath(gamePath_));
@@ -43,7 +44,7 @@ StartupOutcome Session::start() {
 CommandResult Session::applyChosenFolder(const std::string& folder) {
     if (!isGameFolder(folder))
         return errorBox(kNotValidPath);
-    writeRememberedFolder(settingsPath_, folder);
+    writeRememberedFolder(settings_, folder);
     gamePath_ = folder;
     loadCycleList(cycle_, cycleFilePath(gamePath_));
     catalog_.rescan(scanFolderPath(gamePath_), kMapMask);
@@ -51,7 +52,7 @@ CommandResult Session::applyChosenFolder(const std::string& folder) {
 }
 
 CommandResult Session::reloadCycle(CycleReload reload) {
-    gamePath_ = readRememberedFolder(settingsPath_);
+    gamePath_ = readRememberedFolder(settings_.fileToRead());
     if (gamePath_.empty() || !fs::isFile(cycleFilePath(gamePath_)))
         return errorBox(kCycleFileNotFound);
     if (reload == CycleReload::EmptyListFirst)
@@ -61,7 +62,7 @@ CommandResult Session::reloadCycle(CycleReload reload) {
 }
 
 CommandResult Session::rescanMapsFolder() {
-    gamePath_ = readRememberedFolder(settingsPath_);
+    gamePath_ = readRememberedFolder(settings_.fileToRead());
     if (gamePath_.empty() || !fs::isDirectory(mapsFolderPath(gamePath_)))
         return errorBox(kMapsFolderNotFound);
     catalog_.rescan(scanFolderPath(gamePath_), kMapMask);

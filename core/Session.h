@@ -6,6 +6,7 @@
 #include "MapCatalog.h"
 #include "RandomSource.h"
 #include "Reordering.h"
+#include "SettingsLocation.h"
 
 #include <string>
 
@@ -21,12 +22,12 @@ class Session {
 public:
     // The game path is kept by the session, or where the caller keeps it. The maps are sorted in
     // the given order.
-    explicit Session(std::string settingsPath, Collation mapOrder = {});
-    Session(std::string settingsPath, std::string& gamePath, Collation mapOrder = {});
+    explicit Session(SettingsFiles settings, Collation mapOrder = {});
+    Session(SettingsFiles settings, std::string& gamePath, Collation mapOrder = {});
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    const std::string& settingsPath() const { return settingsPath_; }
+    const SettingsFiles& settings() const { return settings_; }
     const std::string& gamePath() const { return gamePath_; }
     EntryList& maps() { return maps_; }
     EntryList& cycle() { return cycle_; }
@@ -60,7 +61,7 @@ public:
     void releaseOnCycle(int row);
 
 private:
-    std::string settingsPath_;
+    SettingsFiles settings_;
     std::string ownGamePath_;
     std::string& gamePath_;
     EntryList maps_;

@@ -5,6 +5,9 @@
 #include "PlatformError.h"
 #include "ProfileText.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace rotaplan {
 
 namespace {
@@ -45,6 +48,15 @@ void writeRememberedFolder(const std::string& settingsPath, const std::string& f
     } catch (const PlatformError&) {
         throw PlatformError(failure);
     }
+}
+
+void writeRememberedFolder(const SettingsFiles& files, const std::string& folder) {
+    if (files.inConfigFolder()) {
+        // A folder that cannot be made shows as the write's own failure, naming the file.
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(files.own).parent_path(), ignored);
+    }
+    writeRememberedFolder(files.own, folder);
 }
 
 } // namespace rotaplan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsLocation.h"
+
 #include <string>
 
 namespace rotaplan {
@@ -16,5 +18,8 @@ std::string readRememberedFolder(const std::string& settingsPath);
 // Stores the folder, keeping everything else in the file as it was. Throws PlatformError
 // "Unable to write to %s" when it cannot.
 void writeRememberedFolder(const std::string& settingsPath, const std::string& folder);
+
+// Stores the folder in the user's own file, first creating the configuration folder it lies in.
+void writeRememberedFolder(const SettingsFiles& files, const std::string& folder);
 
 } // namespace rotaplan

@@ -19,7 +19,7 @@ void runGuarded(const std::function<void()>& work) {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("rotaplan"));
-    setDesktopFileName(QStringLiteral("rotaplan"));
+    setDesktopFileName(QStringLiteral(ROTAPLAN_APP_ID));
     loadProgramFonts();
     setFont(windowFont());
     setWindowIcon(programIcon());

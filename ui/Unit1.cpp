@@ -43,8 +43,8 @@ QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& capti
 
 } // namespace
 
-TForm1::TForm1(std::string settingsPath)
-    : session_(std::move(settingsPath), GamePath, rotaplan::Collation::userLocale()) {
+TForm1::TForm1(rotaplan::SettingsFiles settings)
+    : session_(std::move(settings), GamePath, rotaplan::Collation::userLocale()) {
     Form1 = this;
     session_.catalog().setPump(&pump_);
     setWindowTitle(QStringLiteral("RotaplanRus"));

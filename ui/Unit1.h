@@ -31,7 +31,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TForm1(std::string settingsPath);
+    explicit TForm1(rotaplan::SettingsFiles settings);
     ~TForm1() override;
 
     // Shows the window, then runs the start-up; opens the game folder dialog when the start-up

@@ -1,14 +1,30 @@
 #include "Application.h"
-#include "FileSystem.h"
-#include "Settings.h"
+#include "CommandLine.h"
+#include "DisplayGuard.h"
+#include "SettingsLocation.h"
+#include "Subcommands.h"
 #include "Unit1.h"
 
+#include <memory>
+
 int main(int argc, char** argv) {
-    rotaplan::ui::Application app(argc, argv);
-    TForm1 form(rotaplan::settingsFilePath(rotaplan::fs::executablePath()));
+    // A subcommand runs in the terminal, before any Qt object exists.
+    if (const auto* command = rotaplan::ui::findSubcommand(argc, argv))
+        return command->run(argc - 1, argv + 1);
+
+    auto settings = rotaplan::locateSettingsFiles(rotaplan::currentSettingsEnvironment());
+    if (auto exitCode = rotaplan::ui::answerCommandLine(argc, argv, settings.own))
+        return *exitCode;
+
+    std::unique_ptr<rotaplan::ui::Application> app;
+    {
+        rotaplan::ui::DisplayGuard guard;
+        app = std::make_unique<rotaplan::ui::Application>(argc, argv);
+    }
+    TForm1 form(std::move(settings));
     form.FormCreate();
     // Closed while the start-up still scanned: there is no loop left to end.
     if (!form.isVisible())
         return 0;
-    return app.exec();
+    return app->exec();
 }

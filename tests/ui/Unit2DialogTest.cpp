@@ -581,7 +581,7 @@ TEST_F(GameFolderDialogTest, AtTheFirstStartOpensAtAGameFolderFoundUnderTheHomeF
             QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
         });
         openGameFolderDialog(&mainWindow, inHome, c.fromStartup);
-        EXPECT_FALSE(stdfs::exists(inHome.settingsPath()));
+        EXPECT_FALSE(stdfs::exists(inHome.settings().own));
     }
 }
 

@@ -1,0 +1,153 @@
+#include "SettingsLocation.h"
+#include "CoreTestHelpers.h"
+#include "EntryList.h"
+#include "FolderCommands.h"
+#include "MapCatalog.h"
+#include "Settings.h"
+#include "Startup.h"
+#include "TempDir.h"
+#include "Workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace rotaplan {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::readBytes;
+using testing::TempDir;
+using testing::thrownMessage;
+using testing::writeBytes;
+
+// --- Which file: the rule ---
+
+struct LocationCase {
+    const char* name;
+    std::string executable;
+    bool folderWritable;
+    std::optional<std::string> configHome;
+    std::string home;
+    std::string own;
+    std::string shared;
+};
+
+const LocationCase kLocationCases[] = {
+    {"WritableFolderKeepsTheFileBesideTheExecutable", "/home/ann/rotaplan/rotaplan", true,
+     "/home/ann/cfg", "/home/ann", "/home/ann/rotaplan/settings.ini", ""},
+    {"SystemFolderUsesXdgConfigHome", "/usr/bin/rotaplan", false, "/home/ann/cfg", "/home/ann",
+     "/home/ann/cfg/rotaplan/settings.ini", "/usr/bin/settings.ini"},
+    {"XdgConfigHomeUnsetMeansDotConfig", "/usr/bin/rotaplan", false, std::nullopt, "/home/ann",
+     "/home/ann/.config/rotaplan/settings.ini", "/usr/bin/settings.ini"},
+    {"EmptyXdgConfigHomeIsUnset", "/usr/bin/rotaplan", false, "", "/home/ann",
+     "/home/ann/.config/rotaplan/settings.ini", "/usr/bin/settings.ini"},
+    {"RelativeXdgConfigHomeIsIgnored", "/usr/bin/rotaplan", false, "cfg", "/home/ann",
+     "/home/ann/.config/rotaplan/settings.ini", "/usr/bin/settings.ini"},
+    {"TrailingSeparatorsDropped", "/usr/bin/rotaplan", false, "/home/ann/cfg//", "/home/ann/",
+     "/home/ann/cfg/rotaplan/settings.ini", "/usr/bin/settings.ini"},
+    {"HomeAtTheRoot", "/opt/rotaplan/rotaplan", false, std::nullopt, "/",
+     "/.config/rotaplan/settings.ini", "/opt/rotaplan/settings.ini"},
+    {"NoHomeKnownKeepsTheFileBesideTheExecutable", "/usr/bin/rotaplan", false, std::nullopt, "",
+     "/usr/bin/settings.ini", ""},
+    {"RelativeHomeCountsAsUnknown", "/usr/bin/rotaplan", false, "x", "home/ann",
+     "/usr/bin/settings.ini", ""},
+    {"UnknownExecutableInAWritableCurrentFolder", "", true, std::nullopt, "/home/ann",
+     "settings.ini", ""},
+    {"UnknownExecutableInAReadOnlyCurrentFolder", "", false, std::nullopt, "/home/ann",
+     "/home/ann/.config/rotaplan/settings.ini", "settings.ini"},
+};
+
+TEST(SettingsLocation, FollowsTheRule) {
+    for (const LocationCase& c : kLocationCases) {
+        SCOPED_TRACE(c.name);
+        std::string asked;
+        SettingsEnvironment environment{c.executable, c.configHome, c.home,
+                                        [&](const std::string& folder) {
+                                            asked = folder;
+                                            return c.folderWritable;
+                                        }};
+        SettingsFiles files = locateSettingsFiles(environment);
+        EXPECT_EQ(files.own, c.own);
+        EXPECT_EQ(files.shared, c.shared);
+        const std::string folder = c.executable.substr(0, c.executable.rfind('/') + 1);
+        EXPECT_EQ(asked, folder.empty() ? "." : folder);
+    }
+}
+
+// --- Which file: reading, writing ---
+
+class SettingsFilesTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    const std::string shared = dir.file("usr/bin/settings.ini");
+    const std::string own = dir.file("home/.config/rotaplan/settings.ini");
+    const SettingsFiles files{own, shared};
+
+    void SetUp() override { stdfs::create_directories(dir.file("usr/bin")); }
+};
+
+TEST_F(SettingsFilesTest, TheAdministratorsFileIsReadUntilTheUserHasOne) {
+    EXPECT_EQ(readRememberedFolder(files.fileToRead()), "");
+    writeBytes(shared, "[SETTINGS]\npath=/srv/shared/cstrike\n");
+    EXPECT_EQ(files.fileToRead(), shared);
+    EXPECT_EQ(readRememberedFolder(files.fileToRead()), "/srv/shared/cstrike");
+
+    writeRememberedFolder(files, "/home/ann/cstrike");
+    EXPECT_EQ(files.fileToRead(), own);
+    EXPECT_EQ(readRememberedFolder(files.fileToRead()), "/home/ann/cstrike");
+    EXPECT_EQ(readBytes(shared), "[SETTINGS]\npath=/srv/shared/cstrike\n");
+}
+
+TEST_F(SettingsFilesTest, AFolderNamedLikeTheUsersFileDoesNotHideTheAdministrators) {
+    writeBytes(shared, "[SETTINGS]\npath=/srv/shared/cstrike\n");
+    stdfs::create_directories(own);
+    EXPECT_EQ(files.fileToRead(), shared);
+}
+
+TEST_F(SettingsFilesTest, TheFirstWriteCreatesTheConfigFolder) {
+    writeRememberedFolder(files, "/home/ann/cstrike");
+    EXPECT_EQ(readBytes(own), "[SETTINGS]\npath=/home/ann/cstrike\n");
+    EXPECT_FALSE(stdfs::exists(shared));
+}
+
+TEST_F(SettingsFilesTest, AConfigFolderThatCannotBeMadeIsNamedInTheFailure) {
+    writeBytes(dir.file("home"), "a file where the home folder should be");
+    EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(files, "/home/ann/cstrike"); }),
+              "Unable to write to " + own);
+}
+
+TEST_F(SettingsFilesTest, BesideTheExecutableNoFolderIsCreated) {
+    const SettingsFiles beside(dir.file("gone/settings.ini"));
+    EXPECT_EQ(beside.fileToRead(), beside.own);
+    EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(beside, "/srv/cstrike"); }),
+              "Unable to write to " + beside.own);
+    EXPECT_FALSE(stdfs::exists(dir.file("gone")));
+}
+
+TEST_F(SettingsFilesTest, StartUpReadsTheSharedFileAndAChoiceGoesToTheUsersOwn) {
+    const std::string game = dir.copyExampleGameFolder();
+    writeRememberedFolder(shared, game);
+    std::string gamePath;
+    EntryList maps{ListStyle{true, true}};
+    EntryList cycle;
+    MapCatalog catalog{maps};
+    Workspace workspace{files, gamePath, maps, cycle, catalog};
+
+    EXPECT_EQ(runStartup(workspace), StartupOutcome::ListsFilled);
+    EXPECT_EQ(gamePath, game);
+
+    const std::string other = dir.file("other/cstrike");
+    stdfs::create_directories(other);
+    stdfs::copy(game, other, stdfs::copy_options::recursive);
+    applyChosenFolder(workspace, other);
+    EXPECT_EQ(readRememberedFolder(own), other);
+    EXPECT_EQ(readRememberedFolder(shared), game);
+    EXPECT_EQ(reloadCycle(workspace, ReloadHandler::Button).box, CommandResult::Box::None);
+    EXPECT_EQ(gamePath, other);
+}
+
+} // namespace
+} // namespace rotaplan
