@@ -12,18 +12,6 @@ namespace rotaplan {
 
 namespace {
 
-constexpr const char* kNotValidPath = "Is not a valid path!";
-constexpr const char* kCycleFileNotFound =
-    "File 'mapcycle.txt' not found! Please go to 'File -> Change path' and specify the path to "
-    "Your 'cstrike' folder.";
-constexpr const char* kMapsFolderNotFound =
-    "Folder 'maps' not found! Please go to 'File -> Change path' and specify the path to Your "
-    "'cstrike' folder.";
-constexpr const char* kPathNotSet =
-    "Path is not set! Please go to 'File -> Change path' and specify the path to Your 'cstrike' "
-    "folder.";
-constexpr const char* kEmptyListToSave = "Due to errors, You cannot save an empty list...";
-
 CommandResult errorBox(const char* message) {
     return {CommandResult::Box::Error, message, false};
 }

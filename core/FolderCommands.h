@@ -6,6 +6,19 @@ namespace rotaplan {
 
 struct Workspace;
 
+// The messages of the commands, shown in their boxes.
+inline constexpr const char* kNotValidPath = "Is not a valid path!";
+inline constexpr const char* kCycleFileNotFound =
+    "File 'mapcycle.txt' not found! Please go to 'File -> Change path' and specify the path to "
+    "Your 'cstrike' folder.";
+inline constexpr const char* kMapsFolderNotFound =
+    "Folder 'maps' not found! Please go to 'File -> Change path' and specify the path to Your "
+    "'cstrike' folder.";
+inline constexpr const char* kPathNotSet =
+    "Path is not set! Please go to 'File -> Change path' and specify the path to Your 'cstrike' "
+    "folder.";
+inline constexpr const char* kEmptyListToSave = "Due to errors, You cannot save an empty list...";
+
 // What a command asks of the window that ran it when it ends. A platform failure is not a
 // result: it is thrown as PlatformError, with the steps before it done.
 struct CommandResult {
