@@ -12,6 +12,7 @@
 #include "Settings.h"
 #include "ShownText.h"
 
+#include <exception>
 #include <optional>
 #include <ostream>
 
@@ -192,7 +193,8 @@ int runCheckCommand(const std::vector<std::string>& args, const std::string& set
     }
     try {
         return check(*options, folder, out, err);
-    } catch (const PlatformError& error) {
+    } catch (const std::exception& error) {
+        // A file that cannot be read, or a folder too large for memory.
         err << kPrefix << error.what() << '\n';
         return kFailed;
     }
