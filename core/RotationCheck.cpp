@@ -194,7 +194,7 @@ private:
 
 class LineChecker {
 public:
-    LineChecker(MapIndex& maps, RotationReport& report) : maps_(maps), report_(report) {}
+    LineChecker(MapIndex& index, RotationReport& report) : index_(index), report_(report) {}
 
     // The line names no map: says why when a known mistake explains it, and gives the one
     // answer when there is one.
@@ -226,18 +226,18 @@ public:
                                                            : "blanks at both ends");
             name = name.substr(first, last + 1 - first);
         }
-        if (!maps_.contains(name) && name.size() > kMapSuffix.size() &&
+        if (!index_.contains(name) && name.size() > kMapSuffix.size() &&
             equalButCase(name.substr(name.size() - kMapSuffix.size()), kMapSuffix)) {
             name.remove_suffix(kMapSuffix.size());
             reasons.push_back("a '.bsp' suffix, which the server adds itself");
         }
 
         const std::string start = quoted(text) + " names no map: ";
-        if (maps_.contains(name)) {
+        if (index_.contains(name)) {
             answer(line, text, start + joined(reasons, ", "), name);
             return;
         }
-        const std::vector<std::string_view> sameButCase = maps_.sameButCase(name);
+        const std::vector<std::string_view> sameButCase = index_.sameButCase(name);
         if (sameButCase.size() == 1) {
             reasons.push_back("letter case other than " + mapFile(sameButCase.front()));
             answer(line, text, start + joined(reasons, ", "), sameButCase.front());
@@ -264,7 +264,7 @@ private:
         report_.fixes.push_back({line, std::string(text), std::string(name)});
     }
 
-    MapIndex& maps_;
+    MapIndex& index_;
     RotationReport& report_;
 };
 
