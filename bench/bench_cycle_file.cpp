@@ -138,7 +138,7 @@ void BM_SaveCycleInPlace(benchmark::State& state) {
     rotaplan::loadCycleList(cycle, f.cycleFile);
     for (auto _ : state)
         rotaplan::saveCycleList(cycle, f.linkedFile);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 BENCHMARK(BM_SaveCycleInPlace)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 

@@ -29,26 +29,16 @@ std::size_t countLineFeeds(const char* p, const char* end) {
 // Replaces the content of `lines` with the lines of the text, in the storage it already has
 // when that fits.
 void splitInto(std::string_view text, std::vector<std::string>& lines) {
-    text = text.substr(0, text.find('\0'));
-    const char* p = text.data();
-    const char* const end = p + text.size();
+    text = readCycleText(text);
     // As many entries as LF bytes (plus a last line without one) in the usual file: one
     // allocation instead of a vector that grows and moves every entry again and again.
-    const std::size_t expected = countLineFeeds(p, end) + 1;
+    const std::size_t expected = countLineFeeds(text.data(), text.data() + text.size()) + 1;
     lines.clear();
     if (lines.capacity() / 2 > expected)
         lines.shrink_to_fit();
     lines.reserve(expected);
-    while (p < end) {
-        const char* start = p;
-        while (p < end && *p != '\r' && *p != '\n')
-            ++p;
-        lines.emplace_back(start, p);
-        if (p < end && *p == '\r')
-            ++p;
-        if (p < end && *p == '\n')
-            ++p;
-    }
+    forEachCycleLine(text,
+                     [&](std::string_view line, std::string_view) { lines.emplace_back(line); });
 }
 
 } // namespace

@@ -3,13 +3,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace rotaplan {
 
 // Which settings.ini a user's copy of the program reads and writes.
 struct SettingsFiles {
-    SettingsFiles(std::string own = {}, std::string shared = {})
-        : own(std::move(own)), shared(std::move(shared)) {}
+    // Not explicit: a single path is a file of the user's own, nothing shared.
+    SettingsFiles(std::string ownFile = {}, std::string sharedFile = {})
+        : own(std::move(ownFile)), shared(std::move(sharedFile)) {}
 
     // The file this user's choice of folder is written to.
     std::string own;

@@ -69,7 +69,7 @@ TEST_F(SessionStartupTest, ASettingsFileThatIsAFolderCountsAsMissing) {
 }
 
 TEST_F(SessionStartupTest, AnEmptySettingsPathNeedsAFolder) {
-    Session unnamed{"", gamePath};
+    Session unnamed{SettingsFiles(""), gamePath};
     EXPECT_EQ(unnamed.start(), StartupOutcome::FolderNeeded);
     EXPECT_EQ(gamePath, "");
 }

@@ -1,12 +1,8 @@
 #include "SettingsLocation.h"
 #include "CoreTestHelpers.h"
-#include "EntryList.h"
-#include "FolderCommands.h"
-#include "MapCatalog.h"
+#include "Session.h"
 #include "Settings.h"
-#include "Startup.h"
 #include "TempDir.h"
-#include "Workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -130,23 +126,19 @@ TEST_F(SettingsFilesTest, BesideTheExecutableNoFolderIsCreated) {
 TEST_F(SettingsFilesTest, StartUpReadsTheSharedFileAndAChoiceGoesToTheUsersOwn) {
     const std::string game = dir.copyExampleGameFolder();
     writeRememberedFolder(shared, game);
-    std::string gamePath;
-    EntryList maps{ListStyle{true, true}};
-    EntryList cycle;
-    MapCatalog catalog{maps};
-    Workspace workspace{files, gamePath, maps, cycle, catalog};
+    Session session{files};
 
-    EXPECT_EQ(runStartup(workspace), StartupOutcome::ListsFilled);
-    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(session.start(), StartupOutcome::ListsFilled);
+    EXPECT_EQ(session.gamePath(), game);
 
     const std::string other = dir.file("other/cstrike");
     stdfs::create_directories(other);
     stdfs::copy(game, other, stdfs::copy_options::recursive);
-    applyChosenFolder(workspace, other);
+    session.applyChosenFolder(other);
     EXPECT_EQ(readRememberedFolder(own), other);
     EXPECT_EQ(readRememberedFolder(shared), game);
-    EXPECT_EQ(reloadCycle(workspace, ReloadHandler::Button).box, CommandResult::Box::None);
-    EXPECT_EQ(gamePath, other);
+    EXPECT_EQ(session.reloadCycle(CycleReload::EmptyListFirst).box, CommandResult::Box::None);
+    EXPECT_EQ(session.gamePath(), other);
 }
 
 } // namespace

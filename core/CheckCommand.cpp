@@ -1,0 +1,203 @@
+#include "CheckCommand.h"
+
+#include "DirectorySearch.h"
+#include "EntryList.h"
+#include "FileIo.h"
+#include "FileSystem.h"
+#include "CommandResult.h"
+#include "GameFolder.h"
+#include "MapCatalog.h"
+#include "PlatformError.h"
+#include "RotationCheck.h"
+#include "Settings.h"
+#include "ShownText.h"
+
+#include <exception>
+#include <optional>
+#include <ostream>
+
+namespace rotaplan {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: rotaplan check [--unused] [--fix] [GAME_FOLDER]\n"
+    "\n"
+    "Checks the map rotation of a game folder: every line of its mapcycle.txt against the maps\n"
+    "in its maps folder. Prints one line per finding, FILE:LINE: error|warning|note: message.\n"
+    "Without GAME_FOLDER, checks the game folder the program remembers.\n"
+    "\n"
+    "  --unused  also note every map in maps that the rotation never names\n"
+    "  --fix     make every fix that has exactly one answer, save the file and print what\n"
+    "            changed; without it nothing is written\n"
+    "  --help    show this help\n"
+    "\n"
+    "Exit status: 0 when nothing is above a note, 1 when there is a warning or an error,\n"
+    "2 when the folder or the file cannot be read or written.\n";
+
+constexpr const char* kPrefix = "rotaplan check: ";
+constexpr int kClean = 0;
+constexpr int kFindings = 1;
+constexpr int kFailed = 2;
+
+struct Options {
+    bool help = false;
+    bool unused = false;
+    bool fix = false;
+    std::optional<std::string> folder;
+};
+
+// The options, or the reason they make no sense.
+std::optional<Options> parse(const std::vector<std::string>& args, std::ostream& err) {
+    Options options;
+    bool onlyFolders = false;
+    for (const auto& arg : args) {
+        if (!onlyFolders && arg == "--") {
+            onlyFolders = true;
+        } else if (!onlyFolders && (arg == "--help" || arg == "-h")) {
+            options.help = true;
+        } else if (!onlyFolders && arg == "--unused") {
+            options.unused = true;
+        } else if (!onlyFolders && arg == "--fix") {
+            options.fix = true;
+        } else if (!onlyFolders && arg.size() > 1 && arg.front() == '-') {
+            err << kPrefix << "unknown option '" << arg << "'\n";
+            return std::nullopt;
+        } else if (options.folder) {
+            err << kPrefix << "one game folder only, not '" << *options.folder << "' and '" << arg
+                << "'\n";
+            return std::nullopt;
+        } else {
+            options.folder = arg;
+        }
+    }
+    return options;
+}
+
+// The message the window shows for the folder, or nothing when it passes the game folder check.
+const char* folderProblem(const std::string& folder) {
+    if (folder.empty())
+        return kPathNotSet;
+    if (isGameFolder(folder))
+        return nullptr;
+    if (!fs::isFile(cycleFilePath(folder)))
+        return kCycleFileNotFound;
+    if (!fs::isDirectory(mapsFolderPath(folder)))
+        return kMapsFolderNotFound;
+    return kNotValidPath;
+}
+
+const char* severityName(Severity severity) {
+    switch (severity) {
+    case Severity::Error:
+        return "error";
+    case Severity::Warning:
+        return "warning";
+    case Severity::Note:
+        break;
+    }
+    return "note";
+}
+
+void print(std::ostream& out, const std::string& file, const std::vector<Finding>& findings) {
+    for (const Finding& finding : findings) {
+        out << file;
+        if (finding.line > 0)
+            out << ':' << finding.line;
+        out << ": " << severityName(finding.severity) << ": " << finding.message << '\n';
+    }
+}
+
+void printFixes(std::ostream& out, const std::string& file, const std::vector<LineFix>& fixes) {
+    for (const LineFix& fix : fixes) {
+        out << file << ':' << fix.line << ": fixed: ";
+        if (fix.replacement)
+            out << "'" << shownText(fix.original) << "' is now '" << shownText(*fix.replacement)
+                << "'\n";
+        else
+            out << "removed the line '" << shownText(fix.original) << "'\n";
+    }
+}
+
+int exitStatus(const std::vector<Finding>& findings) {
+    for (const Finding& finding : findings) {
+        if (finding.severity != Severity::Note)
+            return kFindings;
+    }
+    return kClean;
+}
+
+MapsFolder scanMaps(const std::string& folder) {
+    EntryList names;
+    MapCatalog catalog(names);
+    catalog.rescan(scanFolderPath(folder), kMapMask);
+    MapsFolder maps{names.takeAll(), {}};
+    // The catalogue keeps no extensions, and its mask ignores letter case.
+    DirectorySearch search(scanFolderPath(folder) + kMapMask);
+    for (std::string file; search.next(file);) {
+        if (!file.ends_with(".bsp"))
+            maps.otherCaseFiles.push_back(file);
+    }
+    return maps;
+}
+
+int check(const Options& options, const std::string& folder, std::ostream& out,
+          std::ostream& err) {
+    const std::string cyclePath = cycleFilePath(folder);
+    const std::string text = fs::readWholeFile(cyclePath);
+    const MapsFolder maps = scanMaps(folder);
+
+    RotationReport report = checkRotation(text, maps, options.unused);
+    if (!options.fix || report.fixes.empty()) {
+        print(out, cyclePath, report.findings);
+        return exitStatus(report.findings);
+    }
+    const std::string fixed = applyFixes(text, report.fixes);
+    // The window refuses to save an empty rotation; so does the fix.
+    if (fixed.empty() || fixed.front() == '\0') {
+        print(out, cyclePath, report.findings);
+        err << kPrefix << kEmptyListToSave << '\n';
+        return exitStatus(report.findings);
+    }
+    try {
+        fs::replaceFile(cyclePath, fixed);
+    } catch (const PlatformError& error) {
+        print(out, cyclePath, report.findings);
+        err << kPrefix << error.what() << "; nothing was changed\n";
+        return kFailed;
+    }
+    printFixes(out, cyclePath, report.fixes);
+    report = checkRotation(fixed, maps, options.unused);
+    print(out, cyclePath, report.findings);
+    return exitStatus(report.findings);
+}
+
+} // namespace
+
+int runCheckCommand(const std::vector<std::string>& args, const std::string& settingsPath,
+                    std::ostream& out, std::ostream& err) {
+    const std::optional<Options> options = parse(args, err);
+    if (!options) {
+        err << "Try 'rotaplan check --help'.\n";
+        return kFailed;
+    }
+    if (options->help) {
+        out << kUsage;
+        return kClean;
+    }
+    const std::string folder =
+        options->folder ? *options->folder : readRememberedFolder(settingsPath);
+    if (const char* problem = folderProblem(folder)) {
+        err << kPrefix << (folder.empty() ? "" : folder + ": ") << problem << '\n';
+        return kFailed;
+    }
+    try {
+        return check(*options, folder, out, err);
+    } catch (const std::exception& error) {
+        // A file that cannot be read, or a folder too large for memory.
+        err << kPrefix << error.what() << '\n';
+        return kFailed;
+    }
+}
+
+} // namespace rotaplan

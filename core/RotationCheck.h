@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rotaplan {
+
+// What keeps a rotation from playing as written, found in the bytes of mapcycle.txt against the
+// names of the maps folder. Lines are numbered as the load splits them, from 1.
+
+enum class Severity { Note, Warning, Error };
+
+struct Finding {
+    std::size_t line = 0; // 0: about the file as a whole
+    Severity severity = Severity::Note;
+    std::string message;
+
+    bool operator==(const Finding&) const = default;
+};
+
+// The one answer for a line: its new text, or nothing when the line goes.
+struct LineFix {
+    std::size_t line = 0;
+    std::string original;
+    std::optional<std::string> replacement;
+
+    bool operator==(const LineFix&) const = default;
+};
+
+struct RotationReport {
+    std::vector<Finding> findings; // in line order, the file's own at the end
+    std::vector<LineFix> fixes;    // in line order
+};
+
+// A maps folder as the check sees it.
+struct MapsFolder {
+    std::vector<std::string> names; // as the catalogue scan gives them
+    // Map files whose extension is ".bsp" in other letter case (ARENA2.BSP): the catalogue lists
+    // them, but a server on a case-sensitive file system opens ARENA2.bsp and finds nothing.
+    std::vector<std::string> otherCaseFiles = {};
+};
+
+// With `listUnused`, a note for every map that no line names.
+RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps,
+                             bool listUnused);
+
+// The text with the fixes made and every other byte as it was: the line breaks, and what
+// follows a NUL byte, stay.
+std::string applyFixes(std::string_view cycleText, const std::vector<LineFix>& fixes);
+
+} // namespace rotaplan

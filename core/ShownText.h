@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rotaplan {
+
+// The UTF-8 byte-order mark, U+FEFF.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool isValidUtf8(std::string_view text);
+
+// A text as a terminal report shows it: bytes that are not valid UTF-8, control bytes and the
+// byte-order mark as \xHH, a backslash doubled, so that nothing invisible hides in a line.
+std::string shownText(std::string_view text);
+
+} // namespace rotaplan

@@ -1,0 +1,267 @@
+#include "CheckCommand.h"
+
+#include "CoreTestHelpers.h"
+#include "CommandResult.h"
+#include "ProcessHelpers.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+
+namespace rotaplan {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::folderNames;
+using testing::LockHolder;
+using testing::readBytes;
+using testing::runUnprivileged;
+using testing::ScopedCurrentDir;
+using testing::TempDir;
+using testing::writeBytes;
+using Lines = std::vector<std::string>;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Small game folders in a temporary folder, which is the current folder meanwhile, so that the
+// report names the files as cstrike/mapcycle.txt.
+class CheckCommandTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScopedCurrentDir inside{dir.str()};
+    const std::string settingsPath = dir.file("settings.ini");
+    const std::string cyclePath = dir.file("cstrike/mapcycle.txt");
+
+    void makeGameFolder(const std::string& cycle, const Lines& mapFiles,
+                        const std::string& folder = "cstrike") {
+        stdfs::create_directories(dir.path() / folder / "maps");
+        writeBytes(dir.file(folder + "/mapcycle.txt"), cycle);
+        for (const auto& file : mapFiles)
+            writeBytes(dir.file(folder + "/maps/" + file), "");
+    }
+
+    Outcome run(const Lines& args) {
+        std::ostringstream out, err;
+        const int status = runCheckCommand(args, settingsPath, out, err);
+        return {status, out.str(), err.str()};
+    }
+};
+
+struct FolderCase {
+    const char* name;
+    std::string cycle;
+    Lines mapFiles;
+    Lines args;
+    std::string out;
+    int status;
+};
+
+const Lines kMaps = {"de_dust2.bsp", "De_Dust3.bsp", "cs_office.bsp", "ARENA2.BSP"};
+
+const FolderCase kFolderCases[] = {
+    {"clean", "de_dust2\r\ncs_office\r\n", kMaps, {"cstrike"}, "", 0},
+    {"a note alone", "de_dust2\r\nde_dust2\r\n", kMaps, {"cstrike"},
+     "cstrike/mapcycle.txt:2: note: 'de_dust2' again, right after line 1: the map plays twice "
+     "in a row\n",
+     0},
+    {"unused maps are notes",
+     "de_dust2\r\n",
+     kMaps,
+     {"--unused", "cstrike"},
+     "cstrike/mapcycle.txt: note: map 'ARENA2' is not in the rotation\n"
+     "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
+     "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n",
+     0},
+    {"letter case",
+     "de_dust3\r\n",
+     kMaps,
+     {"cstrike"},
+     "cstrike/mapcycle.txt:1: error: 'de_dust3' names no map: letter case other than "
+     "maps/De_Dust3.bsp; did you mean 'De_Dust3'?\n",
+     1},
+    {"an extension in other letter case",
+     "ARENA2\r\n",
+     kMaps,
+     {"cstrike"},
+     "cstrike/mapcycle.txt:1: error: 'ARENA2' names no map: its file is maps/ARENA2.BSP, the "
+     "server opens maps/ARENA2.bsp (on a file system where letter case counts)\n",
+     1},
+    {"a warning alone", "de_dust2\r\n\r\ncs_office\r\n", kMaps, {"cstrike"},
+     "cstrike/mapcycle.txt:2: warning: empty line\n", 1},
+    {"an empty rotation is clean", "", kMaps, {"cstrike"}, "", 0},
+    {"an empty maps folder", "de_dust2\r\n", {}, {"cstrike"},
+     "cstrike/mapcycle.txt:1: error: 'de_dust2' names no map: there is no maps/de_dust2.bsp\n",
+     1},
+    {"options after the folder, and -- before it", "x\n", kMaps, {"--", "cstrike"},
+     "cstrike/mapcycle.txt:1: error: 'x' names no map: there is no maps/x.bsp\n", 1},
+};
+
+TEST_F(CheckCommandTest, ReportsEachFolderWithItsExitStatus) {
+    for (const FolderCase& c : kFolderCases) {
+        SCOPED_TRACE(c.name);
+        stdfs::remove_all(dir.path() / "cstrike");
+        makeGameFolder(c.cycle, c.mapFiles);
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(readBytes(cyclePath), c.cycle) << "written without --fix";
+    }
+}
+
+TEST_F(CheckCommandTest, WithoutAFolderChecksTheRememberedOne) {
+    makeGameFolder("nowhere\r\n", kMaps, "games/cstrike");
+    writeBytes(settingsPath, "[SETTINGS]\r\npath=games/cstrike\r\n");
+    const Outcome outcome = run({});
+    EXPECT_EQ(outcome.out, "games/cstrike/mapcycle.txt:1: error: 'nowhere' names no map: there "
+                           "is no maps/nowhere.bsp\n");
+    EXPECT_EQ(outcome.status, 1);
+}
+
+TEST_F(CheckCommandTest, AFolderOrAFileThatCannotBeReadGivesTheWindowsMessage) {
+    makeGameFolder("de_dust2\r\n", kMaps);
+    makeGameFolder("de_dust2\r\n", kMaps, "nomaps/cstrike");
+    stdfs::remove_all(dir.path() / "nomaps/cstrike/maps");
+    makeGameFolder("de_dust2\r\n", kMaps, "valve");
+    const std::string prefix = "rotaplan check: ";
+    struct Row {
+        Lines args;
+        std::string err;
+    };
+    const Row rows[] = {
+        {{}, prefix + kPathNotSet + "\n"},
+        {{"missing/cstrike"}, prefix + "missing/cstrike: " + kCycleFileNotFound + "\n"},
+        {{"nomaps/cstrike"}, prefix + "nomaps/cstrike: " + kMapsFolderNotFound + "\n"},
+        {{"valve"}, prefix + "valve: " + kNotValidPath + "\n"},
+        {{"cstrike/"}, prefix + "cstrike/: " + kNotValidPath + "\n"},
+        {{"--fast"}, prefix + "unknown option '--fast'\nTry 'rotaplan check --help'.\n"},
+        {{"cstrike", "valve"},
+         prefix + "one game folder only, not 'cstrike' and 'valve'\nTry 'rotaplan check --help'.\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.err);
+        const Outcome outcome = run(row.args);
+        EXPECT_EQ(outcome.err, row.err);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.status, 2);
+    }
+
+    // Another Rotaplan saving it holds the file locked against reading.
+    LockHolder saving(cyclePath, LOCK_EX);
+    const Outcome outcome = run({"cstrike"});
+    EXPECT_EQ(outcome.err, prefix + "Cannot open file \"" + cyclePath +
+                               "\". Resource temporarily unavailable\n");
+    EXPECT_EQ(outcome.status, 2);
+}
+
+TEST_F(CheckCommandTest, HelpDescribesTheCommand) {
+    const Outcome outcome = run({"cstrike", "--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.out.starts_with("Usage: rotaplan check [--unused] [--fix] [GAME_FOLDER]"));
+    EXPECT_NE(outcome.out.find("--fix"), std::string::npos);
+}
+
+// Fixable mistakes, one that is not, and bytes after a NUL that the load ignores.
+const std::string kNulTail("cs_office\0tail\r\n", 16);
+const std::string kMessyCycle = "\xEF\xBB\xBF"
+                                "de_dust2\r\n"
+                                "de_dust3\n"
+                                "\r\n"
+                                " cs_office.bsp\t\r\n"
+                                "nowhere\r\n"
+                                "de_dust\r\n"
+                                "  \r\n" +
+                                kNulTail;
+const Lines kMessyMaps = {"de_dust2.bsp", "De_Dust3.bsp", "cs_office.bsp", "De_Dust.bsp",
+                          "DE_DUST.bsp"};
+
+TEST_F(CheckCommandTest, FixMakesTheFixesWithOneAnswerAndLeavesTheRest) {
+    makeGameFolder(kMessyCycle, kMessyMaps);
+    const Outcome fixed = run({"--fix", "cstrike"});
+    EXPECT_EQ(fixed.out,
+              "cstrike/mapcycle.txt:1: fixed: '\\xEF\\xBB\\xBFde_dust2' is now 'de_dust2'\n"
+              "cstrike/mapcycle.txt:2: fixed: 'de_dust3' is now 'De_Dust3'\n"
+              "cstrike/mapcycle.txt:3: fixed: removed the line ''\n"
+              "cstrike/mapcycle.txt:4: fixed: ' cs_office.bsp\\x09' is now 'cs_office'\n"
+              "cstrike/mapcycle.txt:7: fixed: removed the line '  '\n"
+              "cstrike/mapcycle.txt:4: error: 'nowhere' names no map: there is no "
+              "maps/nowhere.bsp\n"
+              "cstrike/mapcycle.txt:5: error: 'de_dust' names no map: letter case other than 2 "
+              "maps: 'DE_DUST', 'De_Dust'\n"
+              "cstrike/mapcycle.txt:6: warning: a NUL byte ends the rotation here: the 6 bytes "
+              "after it are ignored\n");
+    EXPECT_EQ(fixed.err, "");
+    EXPECT_EQ(fixed.status, 1);
+    EXPECT_EQ(readBytes(cyclePath),
+              "de_dust2\r\nDe_Dust3\ncs_office\r\nnowhere\r\nde_dust\r\n" + kNulTail);
+    EXPECT_EQ(folderNames(dir.file("cstrike")), (Lines{"mapcycle.txt", "maps"}));
+
+    // What is left is reported as it was, and a second --fix writes nothing.
+    const std::string after = readBytes(cyclePath);
+    const Outcome again = run({"--fix", "cstrike"});
+    EXPECT_EQ(again.out, fixed.out.substr(fixed.out.find("cstrike/mapcycle.txt:4: error")));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(readBytes(cyclePath), after);
+}
+
+TEST_F(CheckCommandTest, AFixedFileChecksClean) {
+    makeGameFolder("\xEF\xBB\xBF"
+                   "DE_DUST2.BSP\r\n\r\nde_dust3 \r\n",
+                   kMaps);
+    const Outcome fixed = run({"--fix", "cstrike"});
+    EXPECT_EQ(fixed.status, 0);
+    EXPECT_EQ(readBytes(cyclePath), "de_dust2\r\nDe_Dust3\r\n");
+    const Outcome check = run({"cstrike"});
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.status, 0);
+}
+
+TEST_F(CheckCommandTest, FixNeverEmptiesTheRotation) {
+    makeGameFolder("\r\n  \r\n", kMaps);
+    const Outcome outcome = run({"--fix", "cstrike"});
+    EXPECT_EQ(outcome.out, "cstrike/mapcycle.txt:1: warning: empty line\n"
+                           "cstrike/mapcycle.txt:2: warning: empty line: nothing but blanks\n");
+    EXPECT_EQ(outcome.err, std::string("rotaplan check: ") + kEmptyListToSave + "\n");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(readBytes(cyclePath), "\r\n  \r\n");
+}
+
+TEST_F(CheckCommandTest, AFailedFixLosesNothing) {
+    makeGameFolder(kMessyCycle, kMessyMaps);
+    const Outcome before = run({"cstrike"});
+    const std::string failure = "rotaplan check: Cannot create file \"" + cyclePath + "\". ";
+    {
+        // Another Rotaplan reading it: the file can be read, not replaced.
+        LockHolder reading(cyclePath, LOCK_SH);
+        const Outcome outcome = run({"--fix", "cstrike"});
+        EXPECT_EQ(outcome.out, before.out);
+        EXPECT_EQ(outcome.err, failure + "Resource temporarily unavailable; nothing was changed\n");
+        EXPECT_EQ(outcome.status, 2);
+    }
+    // A read-only file in a read-only folder, as a user who is not root (root writes anyway).
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.file("cstrike").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(cyclePath.c_str(), 0444), 0);
+    const std::string result = runUnprivileged([&] {
+        const Outcome outcome = run({"--fix", "cstrike"});
+        return std::to_string(outcome.status) + " " + outcome.err;
+    });
+    ASSERT_EQ(::chmod(dir.file("cstrike").c_str(), 0755), 0);
+    EXPECT_EQ(result, "2 " + failure + "Permission denied; nothing was changed\n");
+    EXPECT_EQ(readBytes(cyclePath), kMessyCycle);
+    EXPECT_EQ(folderNames(dir.file("cstrike")), (Lines{"mapcycle.txt", "maps"}));
+}
+
+} // namespace
+} // namespace rotaplan
