@@ -133,7 +133,7 @@ MapsFolder scanMaps(const std::string& folder) {
     catalog.rescan(scanFolderPath(folder), kMapMask);
     MapsFolder maps{names.takeAll(), {}};
     // The catalogue keeps no extensions, and its mask ignores letter case.
-    DirectorySearch search(scanFolderPath(folder) + kMapMask);
+    fs::DirectorySearch search(scanFolderPath(folder) + kMapMask);
     for (std::string file; search.next(file);) {
         if (!file.ends_with(".bsp"))
             maps.otherCaseFiles.push_back(file);

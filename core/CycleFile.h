@@ -31,7 +31,8 @@ template <typename Visit> void forEachCycleLine(std::string_view text, Visit&& v
             ++p;
         if (p < end && *p == '\n')
             ++p;
-        visit(std::string_view(start, lineEnd - start), std::string_view(lineEnd, p - lineEnd));
+        visit(std::string_view(start, static_cast<std::size_t>(lineEnd - start)),
+              std::string_view(lineEnd, static_cast<std::size_t>(p - lineEnd)));
     }
 }
 std::string joinCycleText(const std::vector<std::string>& entries);

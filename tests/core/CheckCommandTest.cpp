@@ -2,6 +2,8 @@
 
 #include "CoreTestHelpers.h"
 #include "CommandResult.h"
+#include "FileHeldOpen.h"
+#include "FileSystem.h"
 #include "ProcessHelpers.h"
 #include "TempDir.h"
 
@@ -12,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace rotaplan {
 namespace {
 
 namespace stdfs = std::filesystem;
+using testing::FileHeldOpen;
 using testing::folderNames;
-using testing::LockHolder;
+using testing::HeldFor;
+using testing::kHeldByAnother;
 using testing::readBytes;
-using testing::runUnprivileged;
 using testing::ScopedCurrentDir;
 using testing::TempDir;
 using testing::writeBytes;
@@ -158,10 +160,10 @@ TEST_F(CheckCommandTest, AFolderOrAFileThatCannotBeReadGivesTheWindowsMessage) {
     }
 
     // Another Rotaplan saving it holds the file locked against reading.
-    LockHolder saving(cyclePath, LOCK_EX);
+    FileHeldOpen saving(cyclePath, HeldFor::Writing);
     const Outcome outcome = run({"cstrike"});
-    EXPECT_EQ(outcome.err, prefix + "Cannot open file \"" + cyclePath +
-                               "\". Resource temporarily unavailable\n");
+    EXPECT_EQ(outcome.err, prefix + "Cannot open file \"" + cyclePath + "\". " +
+                               fs::systemErrorText(kHeldByAnother) + "\n");
     EXPECT_EQ(outcome.status, 2);
 }
 
@@ -243,22 +245,25 @@ TEST_F(CheckCommandTest, AFailedFixLosesNothing) {
     const std::string failure = "rotaplan check: Cannot create file \"" + cyclePath + "\". ";
     {
         // Another Rotaplan reading it: the file can be read, not replaced.
-        LockHolder reading(cyclePath, LOCK_SH);
+        FileHeldOpen reading(cyclePath, HeldFor::Reading);
         const Outcome outcome = run({"--fix", "cstrike"});
         EXPECT_EQ(outcome.out, before.out);
-        EXPECT_EQ(outcome.err, failure + "Resource temporarily unavailable; nothing was changed\n");
+        EXPECT_EQ(outcome.err,
+                  failure + fs::systemErrorText(kHeldByAnother) + "; nothing was changed\n");
         EXPECT_EQ(outcome.status, 2);
     }
+#ifndef _WIN32
     // A read-only file in a read-only folder, as a user who is not root (root writes anyway).
     ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(dir.file("cstrike").c_str(), 0555), 0);
     ASSERT_EQ(::chmod(cyclePath.c_str(), 0444), 0);
-    const std::string result = runUnprivileged([&] {
+    const std::string result = testing::runUnprivileged([&] {
         const Outcome outcome = run({"--fix", "cstrike"});
         return std::to_string(outcome.status) + " " + outcome.err;
     });
     ASSERT_EQ(::chmod(dir.file("cstrike").c_str(), 0755), 0);
     EXPECT_EQ(result, "2 " + failure + "Permission denied; nothing was changed\n");
+#endif
     EXPECT_EQ(readBytes(cyclePath), kMessyCycle);
     EXPECT_EQ(folderNames(dir.file("cstrike")), (Lines{"mapcycle.txt", "maps"}));
 }

@@ -70,7 +70,7 @@ struct Case {
     std::string errPart;
 };
 
-const std::string kUsage = "Usage: rotaplan [options]\nTry 'rotaplan --help' for more.\n";
+const std::string kUsage = "Usage: rotaplan [options] | COMMAND\nTry 'rotaplan --help' for more.\n";
 
 const Case kCases[] = {
     {"VersionWithoutADisplay", {"--version"}, {}, 0, "rotaplan 1.0\n", false, ""},
@@ -78,6 +78,7 @@ const Case kCases[] = {
     {"HelpWithoutADisplay", {"--help"}, {}, 0, "  -v, --version  Show the version and exit.\n",
      true, ""},
     {"HelpNamesTheSettingsFile", {"-h"}, {}, 0, "The game folder is remembered in ", true, ""},
+    {"HelpListsTheCheck", {"--help"}, {}, 0, "Commands:\n  check  Checks the rotation", true, ""},
     {"UnknownOption", {"--bogus"}, {}, 2, "", false,
      "rotaplan: Unknown option 'bogus'.\n" + kUsage},
     {"UnknownOptionAmongKnownOnes", {"--version", "-x"}, {}, 2, "", false,

@@ -440,7 +440,7 @@ TEST_F(GameFolderDialogTest, WhileOkWorksTheDialogRefusesToCloseAndThePointerIsB
         {"OkAgain", [](TForm2& dialog) { QTest::mouseClick(dialog.Button1, Qt::LeftButton); }},
     };
     PumpAtEveryEntry pump;
-    catalog.setPump(&pump);
+    session.catalog().setPump(&pump);
     for (const auto& [name, tryToClose] : ways) {
         SCOPED_TRACE(name);
         bool ranDuringScan = false;
@@ -472,7 +472,7 @@ TEST_F(GameFolderDialogTest, DottedLinesJoinTheFoldersBelowTheDesktop) {
     openAndAct([this](TForm2& dialog) {
         QTreeView& tree = *dialog.ShellTreeView1;
         const QRect desktop = tree.visualRect(folderIndex({}));
-        const QRect maps = tree.visualRect(folderIndex({QStringLiteral("Maps")}));
+        const QRect mapsRow = tree.visualRect(folderIndex({QStringLiteral("Maps")}));
         const QRect last = tree.visualRect(folderIndex({QStringLiteral("Notes")}));
         const QImage shot = tree.viewport()->grab().toImage();
         const QRgb line = tree.palette().color(QPalette::Dark).rgb();
@@ -487,9 +487,9 @@ TEST_F(GameFolderDialogTest, DottedLinesJoinTheFoldersBelowTheDesktop) {
         // The folders below the desktop have their lines in the first 19 pixels.
         const int middle = 9;
         EXPECT_EQ(linePixels({0, desktop.top(), 19, desktop.height()}), 0);
-        EXPECT_GT(linePixels({middle, maps.top(), 1, 3}), 0);
-        EXPECT_GT(linePixels({middle, maps.bottom() - 2, 1, 3}), 0);
-        EXPECT_GT(linePixels({middle + 6, maps.center().y(), 4, 1}), 0);
+        EXPECT_GT(linePixels({middle, mapsRow.top(), 1, 3}), 0);
+        EXPECT_GT(linePixels({middle, mapsRow.bottom() - 2, 1, 3}), 0);
+        EXPECT_GT(linePixels({middle + 6, mapsRow.center().y(), 4, 1}), 0);
         EXPECT_GT(linePixels({middle, last.top(), 1, 3}), 0);
         EXPECT_EQ(linePixels({middle, last.bottom() - 2, 1, 3}), 0);
     });
