@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    std::printf("mapcycle.txt: %d lines, %.1f MB\n", kLines, static_cast<double>(fixture().bytes.size()) / 1e6);
+    std::printf("mapcycle.txt: %d lines, %.1f MB\n", kLines,
+                static_cast<double>(fixture().bytes.size()) / 1e6);
     rotaplan::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nBest repetition of each, measured against its anchor:\n");

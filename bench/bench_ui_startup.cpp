@@ -123,7 +123,8 @@ void BM_StartupWindow(benchmark::State& state) {
             window->ListBox2->model()->rowCount() != kCycleLines)
             state.SkipWithError("the lists were not filled");
         for (std::size_t i = 1; i < passes.size(); ++i)
-            longestScanGapMs = std::max(longestScanGapMs, static_cast<double>(passes[i] - passes[i - 1]) / 1e6);
+            longestScanGapMs =
+                std::max(longestScanGapMs, static_cast<double>(passes[i] - passes[i - 1]) / 1e6);
         window.reset();
         state.ResumeTiming();
     }
@@ -163,14 +164,10 @@ void addAllInWindow(benchmark::State& state, bool repaint) {
         state.SkipWithError("Add all did not add the maps");
 }
 
-void BM_AddAllWindow(benchmark::State& state) {
-    addAllInWindow(state, true);
-}
+void BM_AddAllWindow(benchmark::State& state) { addAllInWindow(state, true); }
 BENCHMARK(BM_AddAllWindow)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-void BM_AddAllWindowBeforeRepaint(benchmark::State& state) {
-    addAllInWindow(state, false);
-}
+void BM_AddAllWindowBeforeRepaint(benchmark::State& state) { addAllInWindow(state, false); }
 BENCHMARK(BM_AddAllWindowBeforeRepaint)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 std::string peakMemory() {

@@ -1,10 +1,10 @@
 #include "CheckCommand.h"
 
+#include "CommandResult.h"
 #include "DirectorySearch.h"
 #include "EntryList.h"
 #include "FileIo.h"
 #include "FileSystem.h"
-#include "CommandResult.h"
 #include "GameFolder.h"
 #include "MapCatalog.h"
 #include "PlatformError.h"
@@ -141,8 +141,7 @@ MapsFolder scanMaps(const std::string& folder) {
     return maps;
 }
 
-int check(const Options& options, const std::string& folder, std::ostream& out,
-          std::ostream& err) {
+int check(const Options& options, const std::string& folder, std::ostream& out, std::ostream& err) {
     const std::string cyclePath = cycleFilePath(folder);
     const std::string text = fs::readWholeFile(cyclePath);
     const MapsFolder maps = scanMaps(folder);

@@ -37,9 +37,7 @@ void removeCurrent(EntryList& cycle) {
         cycle.setCurrent(0);
 }
 
-void removeAll(EntryList& cycle) {
-    cycle.clear();
-}
+void removeAll(EntryList& cycle) { cycle.clear(); }
 
 void removeCurrentSelectingNext(EntryList& cycle) {
     const int i = cycle.currentIndex();

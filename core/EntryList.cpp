@@ -252,7 +252,8 @@ void EntryList::replace(int index, std::string text) {
     checkIndex(index);
     entries_[static_cast<std::size_t>(index)] = std::move(text);
     if (options_.sorted)
-        keys_[static_cast<std::size_t>(index)] = collation_.key(entries_[static_cast<std::size_t>(index)]);
+        keys_[static_cast<std::size_t>(index)] =
+            collation_.key(entries_[static_cast<std::size_t>(index)]);
     ++version_;
     if (observer_)
         observer_->rowChanged(index);

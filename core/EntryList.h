@@ -75,7 +75,7 @@ private:
     ListStyle options_;
     Collation collation_;
     std::vector<std::string> entries_;
-    std::vector<std::string> keys_;      // sorted lists only
+    std::vector<std::string> keys_;       // sorted lists only
     std::vector<unsigned char> selected_; // multi-selection lists only
     int current_ = -1;
     std::uint64_t version_ = 0;

@@ -22,8 +22,8 @@ std::string scanFolderPath(const std::string& folder) {
 
 bool isGameFolder(const std::string& folder) {
     const std::string suffix = "cstrike";
-    if (folder.size() < suffix.size() || folder.compare(folder.size() - suffix.size(),
-                                                        suffix.size(), suffix) != 0)
+    if (folder.size() < suffix.size() ||
+        folder.compare(folder.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
     return fs::isFile(cycleFilePath(folder)) && fs::isDirectory(mapsFolderPath(folder));
 }

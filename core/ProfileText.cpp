@@ -9,9 +9,9 @@ namespace rotaplan {
 namespace {
 
 struct Line {
-    std::size_t begin;   // first byte
-    std::size_t end;     // one past the last byte before the line break
-    std::size_t next;    // first byte of the following line
+    std::size_t begin; // first byte
+    std::size_t end;   // one past the last byte before the line break
+    std::size_t next;  // first byte of the following line
 };
 
 std::vector<Line> splitLines(std::string_view text) {
@@ -91,8 +91,8 @@ Located locate(std::string_view text, std::string_view section, std::string_view
     Located found{splitLines(text), std::nullopt, std::nullopt, 0};
     bool inSection = false;
     for (std::size_t i = 0; i < found.lines.size(); ++i) {
-        std::string_view line = text.substr(found.lines[i].begin,
-                                            found.lines[i].end - found.lines[i].begin);
+        std::string_view line =
+            text.substr(found.lines[i].begin, found.lines[i].end - found.lines[i].begin);
         if (auto name = sectionName(line)) {
             if (inSection)
                 break;
@@ -146,9 +146,10 @@ std::optional<std::string> setProfileValue(std::string_view text, std::string_vi
         value.size() > kProfileValueLimit)
         return std::nullopt;
     std::string stored(value);
-    bool wouldChange = !value.empty() && (isBlank(value.front()) || isBlank(value.back()) ||
-                                          (value.size() >= 2 && isQuote(value.front()) &&
-                                           value.back() == value.front()));
+    bool wouldChange =
+        !value.empty() &&
+        (isBlank(value.front()) || isBlank(value.back()) ||
+         (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front()));
     if (wouldChange) {
         if (value.size() + 2 > kProfileValueLimit)
             return std::nullopt;

@@ -28,9 +28,9 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalButCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return lowered(x) == lowered(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lowered(x) == lowered(y);
+           });
 }
 
 // FNV-1a over the bytes, with ASCII letters lowered when `fold`, mixed so that its low bits
@@ -100,9 +100,9 @@ public:
             for (std::size_t i = 0; i < count; ++i) {
                 const std::string_view name = batch[i];
                 std::uint32_t map = slots[i].map;
-                const bool same = slots[i].size == name.size() &&
-                                  (name.empty() || (firstBytes[i] == name[0] &&
-                                                    slots[i].name() == name));
+                const bool same =
+                    slots[i].size == name.size() &&
+                    (name.empty() || (firstBytes[i] == name[0] && slots[i].name() == name));
                 // Another name in the first slot: probe on.
                 if (map != 0 && !same)
                     map = find(name);
@@ -221,9 +221,9 @@ public:
             reasons.push_back("a byte-order mark at the start");
         const std::size_t last = name.find_last_not_of(kBlanks);
         if (first > 0 || last + 1 < name.size()) {
-            reasons.push_back(first == 0                   ? "blanks at the end"
+            reasons.push_back(first == 0                ? "blanks at the end"
                               : last + 1 == name.size() ? "blanks at the start"
-                                                           : "blanks at both ends");
+                                                        : "blanks at both ends");
             name = name.substr(first, last + 1 - first);
         }
         if (!index_.contains(name) && name.size() > kMapSuffix.size() &&
@@ -277,8 +277,7 @@ std::size_t nulLine(std::string_view text, std::size_t nul, std::size_t linesRea
 
 } // namespace
 
-RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps,
-                             bool listUnused) {
+RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps, bool listUnused) {
     MapIndex index(maps);
     RotationReport report;
     LineChecker checker(index, report);
@@ -305,8 +304,8 @@ RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps,
             checker.add(line, Severity::Warning, "not valid UTF-8: " + quoted(text));
         if (namesMap[i] && previousLine > 0 && previousMap == text) {
             checker.add(line, Severity::Note,
-                        quoted(text) + " again, right after line " +
-                            std::to_string(previousLine) + ": the map plays twice in a row");
+                        quoted(text) + " again, right after line " + std::to_string(previousLine) +
+                            ": the map plays twice in a row");
         }
         if (namesMap[i]) {
             previousMap = text;

@@ -44,8 +44,7 @@ struct MapsFolder {
 };
 
 // With `listUnused`, a note for every map that no line names.
-RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps,
-                             bool listUnused);
+RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps, bool listUnused);
 
 // The text with the fixes made and every other byte as it was: the line breaks, and what
 // follows a NUL byte, stay.

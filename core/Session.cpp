@@ -12,13 +12,9 @@ namespace rotaplan {
 
 namespace {
 
-CommandResult errorBox(const char* message) {
-    return {CommandResult::Box::Error, message, false};
-}
+CommandResult errorBox(const char* message) { return {CommandResult::Box::Error, message, false}; }
 
-CommandResult closing() {
-    return {CommandResult::Box::None, {}, true};
-}
+CommandResult closing() { return {CommandResult::Box::None, {}, true}; }
 
 } // namespace
 
@@ -86,52 +82,28 @@ CommandResult Session::saveAndExit() {
     return result;
 }
 
-CommandResult Session::exitProgram() {
-    return closing();
-}
+CommandResult Session::exitProgram() { return closing(); }
 
-void Session::addSelected() {
-    rotaplan::addSelected(maps_, cycle_);
-}
+void Session::addSelected() { rotaplan::addSelected(maps_, cycle_); }
 
-void Session::addAll() {
-    rotaplan::addAll(maps_, cycle_);
-}
+void Session::addAll() { rotaplan::addAll(maps_, cycle_); }
 
-void Session::addRandom() {
-    rotaplan::addRandom(maps_, cycle_, random_);
-}
+void Session::addRandom() { rotaplan::addRandom(maps_, cycle_, random_); }
 
-void Session::removeCurrent() {
-    rotaplan::removeCurrent(cycle_);
-}
+void Session::removeCurrent() { rotaplan::removeCurrent(cycle_); }
 
-void Session::removeAll() {
-    rotaplan::removeAll(cycle_);
-}
+void Session::removeAll() { rotaplan::removeAll(cycle_); }
 
-void Session::removeCurrentSelectingNext() {
-    rotaplan::removeCurrentSelectingNext(cycle_);
-}
+void Session::removeCurrentSelectingNext() { rotaplan::removeCurrentSelectingNext(cycle_); }
 
-void Session::shuffle() {
-    rotaplan::shuffle(cycle_, scratch_, random_);
-}
+void Session::shuffle() { rotaplan::shuffle(cycle_, scratch_, random_); }
 
-void Session::moveUp() {
-    rotaplan::moveUp(cycle_);
-}
+void Session::moveUp() { rotaplan::moveUp(cycle_); }
 
-void Session::moveDown() {
-    rotaplan::moveDown(cycle_);
-}
+void Session::moveDown() { rotaplan::moveDown(cycle_); }
 
-void Session::pressOnCycle(int row) {
-    drag_.press(cycle_, row);
-}
+void Session::pressOnCycle(int row) { drag_.press(cycle_, row); }
 
-void Session::releaseOnCycle(int row) {
-    drag_.release(cycle_, row);
-}
+void Session::releaseOnCycle(int row) { drag_.release(cycle_, row); }
 
 } // namespace rotaplan

@@ -54,7 +54,8 @@ void writeRememberedFolder(const SettingsFiles& files, const std::string& folder
     if (files.inConfigFolder()) {
         // A folder that cannot be made shows as the write's own failure, naming the file.
         std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(files.own).parent_path(), ignored);
+        std::filesystem::create_directories(std::filesystem::path(files.own).parent_path(),
+                                            ignored);
     }
     writeRememberedFolder(files.own, folder);
 }

@@ -149,9 +149,7 @@ long FileWriter::write(int fd, const char* data, std::size_t size) {
     return writeDescriptor(fd, data, size);
 }
 
-int FileWriter::sync(int fd) {
-    return syncDescriptor(fd);
-}
+int FileWriter::sync(int fd) { return syncDescriptor(fd); }
 
 FileWriter& FileWriter::system() {
     static FileWriter writer;

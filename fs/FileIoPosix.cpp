@@ -21,16 +21,15 @@ namespace rotaplan::fs {
 namespace {
 
 // A refusal with the error text of the platform where the file kind is wrong.
-int notRegularFileError(const struct stat& st) {
-    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-}
+int notRegularFileError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
 
 // The kernel's rule for links in folders that others can write (fs.protected_symlinks): in a
 // sticky, world-writable folder a link is followed only when it belongs to the follower or to
 // the folder's owner, so that nobody can plant one there that leads a save elsewhere.
 bool mayFollow(const std::filesystem::path& link) {
     const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
-    struct stat linkStat {}, folderStat {};
+    struct stat linkStat {
+    }, folderStat{};
     if (::lstat(link.c_str(), &linkStat) != 0 || ::stat(folder.c_str(), &folderStat) != 0)
         return true; // gone meanwhile: the open that follows gives its own error
     const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
@@ -86,7 +85,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 // Whether `name` in the folder still is the file open as `fd`.
 bool stillNamed(int folder, const std::string& name, int fd) {
-    struct stat named {}, open {};
+    struct stat named {
+    }, open{};
     return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            ::fstat(fd, &open) == 0 && sameFile(named, open);
 }
@@ -106,8 +106,8 @@ void removeAbandonedTemporaries(int folder, const std::string& name) {
     }
     ::closedir(listing);
     for (const std::string& leftover : found) {
-        FileDescriptor fd(::openat(folder, leftover.c_str(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        FileDescriptor fd(
+            ::openat(folder, leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
         if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
             ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && stillNamed(folder, leftover, fd.get()))
@@ -199,9 +199,7 @@ void syncFolder(int folder) {
 const int kFileNotFoundError = ENOENT;
 const int kInvalidNameError = EINVAL;
 
-int closeDescriptor(int fd) {
-    return ::close(fd);
-}
+int closeDescriptor(int fd) { return ::close(fd); }
 
 long readDescriptor(int fd, char* data, std::size_t size) {
     return static_cast<long>(::read(fd, data, size));
@@ -211,21 +209,15 @@ long writeDescriptor(int fd, const char* data, std::size_t size) {
     return static_cast<long>(::write(fd, data, size));
 }
 
-int syncDescriptor(int fd) {
-    return ::fsync(fd);
-}
+int syncDescriptor(int fd) { return ::fsync(fd); }
 
-bool seekToStart(int fd) {
-    return ::lseek(fd, 0, SEEK_SET) == 0;
-}
+bool seekToStart(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
 
 bool reserveRoom(int fd, std::size_t size) {
     return ::posix_fallocate(fd, 0, static_cast<off_t>(size)) == 0;
 }
 
-bool truncateTo(int fd, std::size_t size) {
-    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-}
+bool truncateTo(int fd, std::size_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
 
 FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error) {
     // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below.
@@ -290,17 +282,11 @@ Replacement::Replacement(const std::string& path) : state_(std::make_unique<Stat
     state_->folderError = errno;
 }
 
-Replacement::~Replacement() {
-    discardTemporary();
-}
+Replacement::~Replacement() { discardTemporary(); }
 
-FileDescriptor& Replacement::file() {
-    return state_->file;
-}
+FileDescriptor& Replacement::file() { return state_->file; }
 
-std::size_t Replacement::fileSize() const {
-    return static_cast<std::size_t>(state_->old.st_size);
-}
+std::size_t Replacement::fileSize() const { return static_cast<std::size_t>(state_->old.st_size); }
 
 // Created exclusively under an unpredictable name, readable by its owner alone until it holds
 // its final owner and permissions, and locked while it is written.
@@ -318,9 +304,9 @@ FileDescriptor& Replacement::createTemporary(int& error) {
     removeAbandonedTemporaries(s.folder.get(), s.name);
     for (int attempt = 0; attempt < 16 && !s.temp.valid(); ++attempt) {
         s.tempName = temporaryNameFor(s.name);
-        s.temp = FileDescriptor(::openat(s.folder.get(), s.tempName.c_str(),
-                                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                         0600));
+        s.temp =
+            FileDescriptor(::openat(s.folder.get(), s.tempName.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         error = errno;
         if (!s.temp.valid()) {
             if (error != EEXIST)

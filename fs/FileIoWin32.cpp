@@ -59,17 +59,11 @@ unsigned int chunk(std::size_t size) {
 
 } // namespace
 
-int closeDescriptor(int fd) {
-    return _close(fd);
-}
+int closeDescriptor(int fd) { return _close(fd); }
 
-long readDescriptor(int fd, char* data, std::size_t size) {
-    return _read(fd, data, chunk(size));
-}
+long readDescriptor(int fd, char* data, std::size_t size) { return _read(fd, data, chunk(size)); }
 
-bool seekToStart(int fd) {
-    return _lseeki64(fd, 0, SEEK_SET) == 0;
-}
+bool seekToStart(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
 
 bool reserveRoom(int fd, std::size_t size) {
     // Growing the file writes zeros to its new end, which takes the room on the disk.
@@ -89,9 +83,7 @@ long writeDescriptor(int fd, const char* data, std::size_t size) {
     return _write(fd, data, chunk(size));
 }
 
-int syncDescriptor(int fd) {
-    return _commit(fd);
-}
+int syncDescriptor(int fd) { return _commit(fd); }
 
 // Others may read the file meanwhile but not write it; the open fails while one writes it.
 FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error) {
@@ -128,17 +120,11 @@ Replacement::Replacement(const std::string& path) : state_(std::make_unique<Stat
     }
 }
 
-Replacement::~Replacement() {
-    discardTemporary();
-}
+Replacement::~Replacement() { discardTemporary(); }
 
-FileDescriptor& Replacement::file() {
-    return state_->file;
-}
+FileDescriptor& Replacement::file() { return state_->file; }
 
-std::size_t Replacement::fileSize() const {
-    return static_cast<std::size_t>(state_->oldSize);
-}
+std::size_t Replacement::fileSize() const { return static_cast<std::size_t>(state_->oldSize); }
 
 // Created exclusively under an unpredictable name.
 FileDescriptor& Replacement::createTemporary(int& error) {
@@ -167,9 +153,7 @@ void Replacement::discardTemporary() {
 
 // The file is let go before the rename, which the unshared handle would otherwise block, so
 // nothing is left open to write in place.
-bool inPlaceAfterRefusedRename(int) {
-    return false;
-}
+bool inPlaceAfterRefusedRename(int) { return false; }
 
 int Replacement::commit() {
     State& s = *state_;

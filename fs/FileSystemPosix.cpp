@@ -34,8 +34,6 @@ std::string absolutePath(const std::string& path) {
     return ec ? path : absolute.string();
 }
 
-std::string systemMessage(int code) {
-    return std::strerror(code);
-}
+std::string systemMessage(int code) { return std::strerror(code); }
 
 } // namespace rotaplan::fs

@@ -21,17 +21,17 @@ void BranchLinesStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
         const QBrush dots(option->palette.color(QPalette::Dark), Qt::Dense4Pattern);
         // Down from the node above, on to the next node at this level, and across to the name.
         if (option->state & (State_Item | State_Sibling))
-            painter->fillRect(QRect(QPoint(middle.x(), column.top()),
-                                    QPoint(middle.x(), middle.y() - gap)),
-                              dots);
+            painter->fillRect(
+                QRect(QPoint(middle.x(), column.top()), QPoint(middle.x(), middle.y() - gap)),
+                dots);
         if (option->state & State_Sibling)
-            painter->fillRect(QRect(QPoint(middle.x(), middle.y() + gap),
-                                    QPoint(middle.x(), column.bottom())),
-                              dots);
+            painter->fillRect(
+                QRect(QPoint(middle.x(), middle.y() + gap), QPoint(middle.x(), column.bottom())),
+                dots);
         if (option->state & State_Item)
-            painter->fillRect(QRect(QPoint(middle.x() + gap, middle.y()),
-                                    QPoint(column.right(), middle.y())),
-                              dots);
+            painter->fillRect(
+                QRect(QPoint(middle.x() + gap, middle.y()), QPoint(column.right(), middle.y())),
+                dots);
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }

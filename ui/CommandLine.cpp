@@ -13,9 +13,10 @@ namespace {
 
 // The options QGuiApplication and QApplication take out of the arguments themselves.
 void passQtOptionsThrough(QCommandLineParser& parser) {
-    const char* withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                               "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
-                               "display", "geometry", "style", "stylesheet"};
+    const char* withValue[] = {
+        "platform",        "platformpluginpath", "platformtheme", "plugin",
+        "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+        "display",         "geometry",           "style",         "stylesheet"};
     const char* plain[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
     for (const char* name : withValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
@@ -32,10 +33,10 @@ void passQtOptionsThrough(QCommandLineParser& parser) {
 QString commandList() {
     QString text;
     for (const Subcommand& command : subcommands())
-        text += QStringLiteral("  %1  %2\n")
-                    .arg(QString::fromUtf8(command.name.data(), qsizetype(command.name.size())),
-                         QString::fromUtf8(command.summary.data(),
-                                           qsizetype(command.summary.size())));
+        text +=
+            QStringLiteral("  %1  %2\n")
+                .arg(QString::fromUtf8(command.name.data(), qsizetype(command.name.size())),
+                     QString::fromUtf8(command.summary.data(), qsizetype(command.summary.size())));
     return text.isEmpty() ? text : QStringLiteral("\nCommands:\n") + text;
 }
 
@@ -63,9 +64,9 @@ std::optional<int> answerCommandLine(int argc, char** argv, const std::string& s
     passQtOptionsThrough(parser);
 
     const QString program = QStringLiteral("rotaplan");
-    const QString usage = QStringLiteral("Usage: %1 [options]%2\nTry '%1 --help' for more.\n")
-                              .arg(program, subcommands().empty() ? QString()
-                                                                  : QStringLiteral(" | COMMAND"));
+    const QString usage =
+        QStringLiteral("Usage: %1 [options]%2\nTry '%1 --help' for more.\n")
+            .arg(program, subcommands().empty() ? QString() : QStringLiteral(" | COMMAND"));
     if (!parser.parse(QCoreApplication::arguments())) {
         print(stderr, QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + usage);
         return 2;

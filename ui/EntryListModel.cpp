@@ -28,9 +28,7 @@ EntryListModel::EntryListModel(EntryList& list, QObject* parent)
     list_.setObserver(this);
 }
 
-EntryListModel::~EntryListModel() {
-    list_.setObserver(nullptr);
-}
+EntryListModel::~EntryListModel() { list_.setObserver(nullptr); }
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : list_.count();
@@ -109,9 +107,7 @@ void EntryListModel::reordered(const std::vector<int>& newRowOf) {
     settle();
 }
 
-void EntryListModel::currentChanged(int row) {
-    Q_EMIT currentRowChanged(row);
-}
+void EntryListModel::currentChanged(int row) { Q_EMIT currentRowChanged(row); }
 
 void EntryListModel::selectionChanged(int row, bool selected) {
     Q_EMIT rowSelectionChanged(row, selected);

@@ -11,9 +11,7 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-bool isHidden(const std::string& name) {
-    return !name.empty() && name.front() == '.';
-}
+bool isHidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
 // The path's names from its root down, without the empty name of a trailing separator.
 std::vector<std::string> namesOf(const stdfs::path& path) {
@@ -32,9 +30,7 @@ FolderNode::FolderNode(Kind kind, std::string name, stdfs::path placePath, Folde
     : kind_(kind), name_(std::move(name)), placePath_(std::move(placePath)), parent_(parent),
       row_(row) {}
 
-int FolderNode::depth() const {
-    return parent_ == nullptr ? 0 : parent_->depth() + 1;
-}
+int FolderNode::depth() const { return parent_ == nullptr ? 0 : parent_->depth() + 1; }
 
 stdfs::path FolderNode::path() const {
     switch (kind_) {
@@ -161,10 +157,10 @@ int FolderTree::sortedRow(const FolderNode& node, const std::string& name) const
 
 FolderNode& FolderTree::insertSubFolder(FolderNode& node, std::string name, int row) {
     auto& children = node.children_;
-    const auto at = children.insert(children.begin() + row,
-                                    std::make_unique<FolderNode>(FolderNode::Kind::Folder,
-                                                                 std::move(name), stdfs::path(),
-                                                                 &node, row));
+    const auto at =
+        children.insert(children.begin() + row,
+                        std::make_unique<FolderNode>(FolderNode::Kind::Folder, std::move(name),
+                                                     stdfs::path(), &node, row));
     for (auto after = at + 1; after != children.end(); ++after)
         ++(*after)->row_;
     FolderNode& inserted = **at;

@@ -87,9 +87,7 @@ int FolderTreeModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? static_cast<int>(node(parent)->children().size()) : 1;
 }
 
-int FolderTreeModel::columnCount(const QModelIndex&) const {
-    return 1;
-}
+int FolderTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 bool FolderTreeModel::hasChildren(const QModelIndex& parent) const {
     if (parent.column() > 0)

@@ -64,13 +64,9 @@ ListBox::ListBox(EntryList& list, QAbstractItemView::SelectionMode mode, QWidget
         connect(model_, &EntryListModel::rowsSettled, this, &ListBox::showSettledCurrent);
 }
 
-int ListBox::topRow() const {
-    return verticalScrollBar()->value();
-}
+int ListBox::topRow() const { return verticalScrollBar()->value(); }
 
-int ListBox::fullyVisibleRows() const {
-    return std::max(1, viewport()->height() / kRowHeight);
-}
+int ListBox::fullyVisibleRows() const { return std::max(1, viewport()->height() / kRowHeight); }
 
 int ListBox::rowAtY(int y) const {
     const int contentY = y + verticalOffset();
@@ -78,9 +74,7 @@ int ListBox::rowAtY(int y) const {
     return contentY >= 0 ? contentY / kRowHeight : (contentY - kRowHeight + 1) / kRowHeight;
 }
 
-int ListBox::verticalOffset() const {
-    return topRow() * kRowHeight;
-}
+int ListBox::verticalOffset() const { return topRow() * kRowHeight; }
 
 int ListBox::entryAt(const QPoint& point) const {
     if (!viewport()->rect().contains(point))
@@ -206,9 +200,7 @@ void ListBox::updateGeometries() {
     QAbstractItemView::updateGeometries();
 }
 
-void ListBox::scrollContentsBy(int, int) {
-    viewport()->update();
-}
+void ListBox::scrollContentsBy(int, int) { viewport()->update(); }
 
 void ListBox::rowsChanged() {
     updateGeometries();

@@ -3,9 +3,7 @@
 #include <QString>
 
 // The resources live in a static library, whose registration the linker would drop unless called.
-static void registerResources() {
-    Q_INIT_RESOURCE(rotaplan);
-}
+static void registerResources() { Q_INIT_RESOURCE(rotaplan); }
 
 namespace rotaplan::ui {
 

@@ -13,13 +13,9 @@ namespace rotaplan::ui {
 
 namespace {
 
-std::string pathBytes(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
+std::string pathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-Place place(const QString& path) {
-    return {pathBytes(QDir(path).dirName()), pathBytes(path)};
-}
+Place place(const QString& path) { return {pathBytes(QDir(path).dirName()), pathBytes(path)}; }
 
 // Kernel and container file systems hold no folders a user keeps files in.
 bool isPseudoFileSystem(const QByteArray& type) {

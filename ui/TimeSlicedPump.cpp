@@ -14,9 +14,7 @@ constexpr int kMostEntriesPerSlice = 8192;
 
 } // namespace
 
-TimeSlicedPump::TimeSlicedPump() {
-    sincePump_.start();
-}
+TimeSlicedPump::TimeSlicedPump() { sincePump_.start(); }
 
 bool TimeSlicedPump::due() {
     return ++entriesSincePump_ >= kMostEntriesPerSlice || sincePump_.hasExpired(kSliceMs);

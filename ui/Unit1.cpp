@@ -171,36 +171,16 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::Button1Click() {
-    finish(session_.rescanMapsFolder());
-}
-void TForm1::Button2Click() {
-    finish(session_.save());
-}
-void TForm1::Button3Click() {
-    session_.shuffle();
-}
-void TForm1::Button4Click() {
-    session_.addSelected();
-}
-void TForm1::Button5Click() {
-    session_.addAll();
-}
-void TForm1::Button6Click() {
-    session_.addRandom();
-}
-void TForm1::Button7Click() {
-    session_.removeCurrent();
-}
-void TForm1::Button8Click() {
-    finish(rotaplan::Session::exitProgram());
-}
-void TForm1::Button9Click() {
-    session_.removeAll();
-}
-void TForm1::Button10Click() {
-    finish(session_.saveAndExit());
-}
+void TForm1::Button1Click() { finish(session_.rescanMapsFolder()); }
+void TForm1::Button2Click() { finish(session_.save()); }
+void TForm1::Button3Click() { session_.shuffle(); }
+void TForm1::Button4Click() { session_.addSelected(); }
+void TForm1::Button5Click() { session_.addAll(); }
+void TForm1::Button6Click() { session_.addRandom(); }
+void TForm1::Button7Click() { session_.removeCurrent(); }
+void TForm1::Button8Click() { finish(rotaplan::Session::exitProgram()); }
+void TForm1::Button9Click() { session_.removeAll(); }
+void TForm1::Button10Click() { finish(session_.saveAndExit()); }
 
 void TForm1::Button11Click() {
     finish(session_.reloadCycle(rotaplan::CycleReload::EmptyListFirst));
@@ -214,29 +194,15 @@ void TForm1::ListBox2MouseUp(const QPoint& point) {
     session_.releaseOnCycle(ListBox2->entryAt(point));
 }
 
-void TForm1::ListBox2DblClick() {
-    session_.removeCurrentSelectingNext();
-}
-void TForm1::SpinButton1UpClick() {
-    session_.moveUp();
-}
-void TForm1::SpinButton1DownClick() {
-    session_.moveDown();
-}
+void TForm1::ListBox2DblClick() { session_.removeCurrentSelectingNext(); }
+void TForm1::SpinButton1UpClick() { session_.moveUp(); }
+void TForm1::SpinButton1DownClick() { session_.moveDown(); }
 
 void TForm1::Loadmapcycletxt1Click() {
     finish(session_.reloadCycle(rotaplan::CycleReload::KeepListUntilRead));
 }
 
-void TForm1::Rescanmapsfolder1Click() {
-    finish(session_.rescanMapsFolder());
-}
-void TForm1::Changepath1Click() {
-    openGameFolderDialog(this, session_, false);
-}
-void TForm1::Exit1Click() {
-    finish(rotaplan::Session::exitProgram());
-}
-void TForm1::About1Click() {
-    openAboutBox(this);
-}
+void TForm1::Rescanmapsfolder1Click() { finish(session_.rescanMapsFolder()); }
+void TForm1::Changepath1Click() { openGameFolderDialog(this, session_, false); }
+void TForm1::Exit1Click() { finish(rotaplan::Session::exitProgram()); }
+void TForm1::About1Click() { openAboutBox(this); }

@@ -5,10 +5,10 @@
 #include "ByteText.h"
 #include "DialogLayout.h"
 #include "FolderComboBox.h"
-#include "Session.h"
 #include "FolderTreeModel.h"
 #include "GameFolderSearch.h"
 #include "MessageBoxes.h"
+#include "Session.h"
 #include "SystemFolders.h"
 
 #include <QApplication>

@@ -113,18 +113,12 @@ void TAboutBox::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TAboutBox::Label4MouseEnter() {
-    setUnderline(*Label4, true);
-}
+void TAboutBox::Label4MouseEnter() { setUnderline(*Label4, true); }
 
-void TAboutBox::Label4MouseLeave() {
-    setUnderline(*Label4, false);
-}
+void TAboutBox::Label4MouseLeave() { setUnderline(*Label4, false); }
 
 // Whether the browser could be started is not reported.
-void TAboutBox::Label4Click() {
-    openUrl_(QUrl(QString::fromLatin1(kProgramPage)));
-}
+void TAboutBox::Label4Click() { openUrl_(QUrl(QString::fromLatin1(kProgramPage))); }
 
 void openAboutBox(QWidget* mainWindow) {
     if (AboutBox.isNull())

@@ -1,7 +1,7 @@
 #include "CheckCommand.h"
 
-#include "CoreTestHelpers.h"
 #include "CommandResult.h"
+#include "CoreTestHelpers.h"
 #include "FileHeldOpen.h"
 #include "FileSystem.h"
 #include "ProcessHelpers.h"
@@ -73,7 +73,10 @@ const Lines kMaps = {"de_dust2.bsp", "De_Dust3.bsp", "cs_office.bsp", "ARENA2.BS
 
 const FolderCase kFolderCases[] = {
     {"clean", "de_dust2\r\ncs_office\r\n", kMaps, {"cstrike"}, "", 0},
-    {"a note alone", "de_dust2\r\nde_dust2\r\n", kMaps, {"cstrike"},
+    {"a note alone",
+     "de_dust2\r\nde_dust2\r\n",
+     kMaps,
+     {"cstrike"},
      "cstrike/mapcycle.txt:2: note: 'de_dust2' again, right after line 1: the map plays twice "
      "in a row\n",
      0},
@@ -99,14 +102,25 @@ const FolderCase kFolderCases[] = {
      "cstrike/mapcycle.txt:1: error: 'ARENA2' names no map: its file is maps/ARENA2.BSP, the "
      "server opens maps/ARENA2.bsp (on a file system where letter case counts)\n",
      1},
-    {"a warning alone", "de_dust2\r\n\r\ncs_office\r\n", kMaps, {"cstrike"},
-     "cstrike/mapcycle.txt:2: warning: empty line\n", 1},
+    {"a warning alone",
+     "de_dust2\r\n\r\ncs_office\r\n",
+     kMaps,
+     {"cstrike"},
+     "cstrike/mapcycle.txt:2: warning: empty line\n",
+     1},
     {"an empty rotation is clean", "", kMaps, {"cstrike"}, "", 0},
-    {"an empty maps folder", "de_dust2\r\n", {}, {"cstrike"},
+    {"an empty maps folder",
+     "de_dust2\r\n",
+     {},
+     {"cstrike"},
      "cstrike/mapcycle.txt:1: error: 'de_dust2' names no map: there is no maps/de_dust2.bsp\n",
      1},
-    {"options after the folder, and -- before it", "x\n", kMaps, {"--", "cstrike"},
-     "cstrike/mapcycle.txt:1: error: 'x' names no map: there is no maps/x.bsp\n", 1},
+    {"options after the folder, and -- before it",
+     "x\n",
+     kMaps,
+     {"--", "cstrike"},
+     "cstrike/mapcycle.txt:1: error: 'x' names no map: there is no maps/x.bsp\n",
+     1},
 };
 
 TEST_F(CheckCommandTest, ReportsEachFolderWithItsExitStatus) {
@@ -149,7 +163,8 @@ TEST_F(CheckCommandTest, AFolderOrAFileThatCannotBeReadGivesTheWindowsMessage) {
         {{"cstrike/"}, prefix + "cstrike/: " + kNotValidPath + "\n"},
         {{"--fast"}, prefix + "unknown option '--fast'\nTry 'rotaplan check --help'.\n"},
         {{"cstrike", "valve"},
-         prefix + "one game folder only, not 'cstrike' and 'valve'\nTry 'rotaplan check --help'.\n"},
+         prefix +
+             "one game folder only, not 'cstrike' and 'valve'\nTry 'rotaplan check --help'.\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.err);

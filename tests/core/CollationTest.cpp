@@ -1,6 +1,6 @@
 #include "Collation.h"
-#include "EntryList.h"
 #include "CoreTestHelpers.h"
+#include "EntryList.h"
 #include "ProcessHelpers.h"
 
 #include <gtest/gtest.h>

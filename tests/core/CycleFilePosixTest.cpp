@@ -1,5 +1,5 @@
-#include "CycleFile.h"
 #include "CoreTestHelpers.h"
+#include "CycleFile.h"
 #include "EntryList.h"
 #include "TempDir.h"
 

@@ -1,9 +1,9 @@
 #include "CycleFile.h"
 #include "CoreTestHelpers.h"
 #include "EntryList.h"
-#include "PlatformError.h"
 #include "FileHeldOpen.h"
 #include "FileSystem.h"
+#include "PlatformError.h"
 #include "ProcessHelpers.h"
 #include "SystemErrors.h"
 #include "TempDir.h"
@@ -18,12 +18,12 @@
 namespace rotaplan {
 namespace {
 
-using testing::Lines;
 using testing::FileHeldOpen;
 using testing::HeldFor;
 using testing::kIsAFolder;
 using testing::kNoSuchFile;
 using testing::kNoSuchFolder;
+using testing::Lines;
 using testing::readBytes;
 using testing::ScopedCurrentDir;
 using testing::TempDir;
@@ -31,8 +31,8 @@ using testing::writeBytes;
 
 using namespace std::string_literals;
 
-using testing::thrownMessage;
 using testing::folderNames;
+using testing::thrownMessage;
 
 // --- The loader's byte cases ---
 
@@ -219,8 +219,9 @@ TEST_F(CycleFileTest, ALargeListIsSavedWhole) {
     Lines entries;
     std::string expected;
     for (int i = 0; i < 300000; ++i) {
-        entries.push_back(i % 100000 == 5 ? std::string(3'000'000 + static_cast<std::size_t>(i), 'L')
-                                          : "map_" + std::to_string(i));
+        entries.push_back(i % 100000 == 5
+                              ? std::string(3'000'000 + static_cast<std::size_t>(i), 'L')
+                              : "map_" + std::to_string(i));
         expected += entries.back() + "\r\n";
     }
     EntryList cycle;

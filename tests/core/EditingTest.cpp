@@ -11,9 +11,9 @@
 namespace rotaplan {
 namespace {
 
-using testing::Lines;
 using testing::cycleOf;
 using testing::expectListEdits;
+using testing::Lines;
 
 class EditingTest : public ::testing::Test {
 protected:
@@ -118,22 +118,22 @@ const Lines kFive = {"a", "b", "c", "d", "e"};
 
 TEST(RemovingTest, LeavesTheRightEntriesAndCurrentEntry) {
     expectListEdits({
-    {"remove: 3 of 6", removeCurrent, kSix, 3, {"a", "b", "c", "e", "f"}, 0},
-    {"remove: the first", removeCurrent, kFive, 0, {"b", "c", "d", "e"}, 0},
-    {"remove: none current", removeCurrent, kFive, -1, kFive, 0},
-    {"remove: the only one", removeCurrent, {"a"}, 0, {}, -1},
-    {"remove: empty", removeCurrent, {}, -1, {}, -1},
-    {"remove: duplicates", removeCurrent, {"a", "b", "a"}, 2, {"a", "b"}, 0},
-    {"remove all", removeAll, kFive, 2, {}, -1},
-    {"remove all: empty", removeAll, {}, -1, {}, -1},
-    {"double-click: 2 of 5", removeCurrentSelectingNext, kFive, 2, {"a", "b", "d", "e"}, 2},
-    {"double-click: the last", removeCurrentSelectingNext, kFive, 4, {"a", "b", "c", "d"}, 3},
-    {"double-click: the first", removeCurrentSelectingNext, kFive, 0, {"b", "c", "d", "e"}, 0},
-    {"double-click: the only one", removeCurrentSelectingNext, {"a"}, 0, {}, -1},
-    {"double-click: empty", removeCurrentSelectingNext, {}, -1, {}, -1},
-    {"double-click: none current", removeCurrentSelectingNext, kFive, -1, kFive, -1},
-    {"double-click: duplicates", removeCurrentSelectingNext, {"a", "a", "a"}, 1, {"a", "a"}, 1},
-});
+        {"remove: 3 of 6", removeCurrent, kSix, 3, {"a", "b", "c", "e", "f"}, 0},
+        {"remove: the first", removeCurrent, kFive, 0, {"b", "c", "d", "e"}, 0},
+        {"remove: none current", removeCurrent, kFive, -1, kFive, 0},
+        {"remove: the only one", removeCurrent, {"a"}, 0, {}, -1},
+        {"remove: empty", removeCurrent, {}, -1, {}, -1},
+        {"remove: duplicates", removeCurrent, {"a", "b", "a"}, 2, {"a", "b"}, 0},
+        {"remove all", removeAll, kFive, 2, {}, -1},
+        {"remove all: empty", removeAll, {}, -1, {}, -1},
+        {"double-click: 2 of 5", removeCurrentSelectingNext, kFive, 2, {"a", "b", "d", "e"}, 2},
+        {"double-click: the last", removeCurrentSelectingNext, kFive, 4, {"a", "b", "c", "d"}, 3},
+        {"double-click: the first", removeCurrentSelectingNext, kFive, 0, {"b", "c", "d", "e"}, 0},
+        {"double-click: the only one", removeCurrentSelectingNext, {"a"}, 0, {}, -1},
+        {"double-click: empty", removeCurrentSelectingNext, {}, -1, {}, -1},
+        {"double-click: none current", removeCurrentSelectingNext, kFive, -1, kFive, -1},
+        {"double-click: duplicates", removeCurrentSelectingNext, {"a", "a", "a"}, 1, {"a", "a"}, 1},
+    });
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // replaceFile and readWholeFile with what only POSIX has: permission bits, links, forked
 // processes, users that may not read.
 
-#include "FileIo.h"
 #include "CoreTestHelpers.h"
+#include "FileIo.h"
 #include "PlatformError.h"
 #include "ProcessHelpersPosix.h"
 #include "ReplaceFileFixture.h"

@@ -1,7 +1,7 @@
 #include "FileIo.h"
 #include "CoreTestHelpers.h"
-#include "PlatformError.h"
 #include "FileSystem.h"
+#include "PlatformError.h"
 #include "ReplaceFileFixture.h"
 #include "SystemErrors.h"
 #include "TempDir.h"
@@ -26,14 +26,14 @@ namespace rotaplan {
 namespace {
 
 namespace stdfs = std::filesystem;
+using testing::folderNames;
 using testing::kNoSuchFolder;
 using testing::readBytes;
 using testing::ReplaceFileTest;
 using testing::ScriptedWriter;
 using testing::TempDir;
-using testing::writeBytes;
 using testing::thrownMessage;
-using testing::folderNames;
+using testing::writeBytes;
 
 TEST_F(ReplaceFileTest, ReplacesTheContentAndLeavesNothingBeside) {
     fs::replaceFile(path, "new\r\n");

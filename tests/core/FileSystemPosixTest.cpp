@@ -1,5 +1,5 @@
-#include "FileSystem.h"
 #include "CoreTestHelpers.h"
+#include "FileSystem.h"
 #include "ProcessHelpersPosix.h"
 #include "TempDir.h"
 

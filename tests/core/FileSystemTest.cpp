@@ -16,8 +16,8 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using fs::matchesMask;
-using testing::searchAll;
 using testing::ScopedCurrentDir;
+using testing::searchAll;
 using testing::TempDir;
 using testing::writeBytes;
 

@@ -1,8 +1,8 @@
 // What differs on Windows by design: drive letters and backslashes, the system's error texts
 // (checked by their shape: Wine words them differently), short names that match a mask.
 
-#include "FileSystem.h"
 #include "CoreTestHelpers.h"
+#include "FileSystem.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,9 @@ TEST(FileSystem, ErrorTextsAreTheSystemsWithoutTrailingStops) {
               "Cannot create file \"C:\\a\\b.txt\". " +
                   fs::systemErrorText(ERROR_SHARING_VIOLATION));
     EXPECT_NE(notFound, fs::systemErrorText(ERROR_PATH_NOT_FOUND));
-    for (int code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
-                     ERROR_SHARING_VIOLATION, ERROR_INVALID_PARAMETER, ERROR_DISK_FULL,
-                     ERROR_INVALID_NAME}) {
+    for (int code :
+         {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
+          ERROR_INVALID_PARAMETER, ERROR_DISK_FULL, ERROR_INVALID_NAME}) {
         std::string text = fs::systemErrorText(code);
         ASSERT_FALSE(text.empty()) << code;
         unsigned char last = static_cast<unsigned char>(text.back());

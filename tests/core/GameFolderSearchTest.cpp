@@ -42,7 +42,8 @@ TEST(SteamLibraryFolders, ReadsTheNumberedLibrariesOfEitherLayout) {
         Folders expected;
     };
     const Case cases[] = {
-        {"CurrentLayout", kCurrentLayout,
+        {"CurrentLayout",
+         kCurrentLayout,
          {"/home/u/.local/share/Steam", "/mnt/games/Steam Library"}},
         {"OlderLayout",
          "\"LibraryFolders\" { \"TimeNextStatsReport\" \"1\" \"ContentStatsID\" \"-5\" "
@@ -56,7 +57,8 @@ TEST(SteamLibraryFolders, ReadsTheNumberedLibrariesOfEitherLayout) {
         {"OtherOuterName", "\"config\" { \"0\" { \"path\" \"/x\" } \"1\" \"/y\" }", {}},
         {"EmptyPathLeftOut", "\"libraryfolders\" { \"0\" { \"path\" \"\" } }", {}},
         {"Empty", "", {}},
-        {"CutShort", "\"libraryfolders\" { \"0\" { \"path\" \"/kept\" } \"1\" { \"path\" \"/cut",
+        {"CutShort",
+         "\"libraryfolders\" { \"0\" { \"path\" \"/kept\" } \"1\" { \"path\" \"/cut",
          {"/kept", "/cut"}},
         {"StrayCloseEndsIt", "} \"libraryfolders\" { \"1\" \"/x\" }", {}},
     };
@@ -77,8 +79,8 @@ void makeGameFolder(const std::string& folder) {
 void listLibraries(const std::string& steamRoot, const Folders& libraries) {
     std::string vdf = "\"libraryfolders\"\n{\n";
     for (std::size_t i = 0; i < libraries.size(); ++i)
-        vdf += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t\"" + libraries[i] +
-               "\"\n\t}\n";
+        vdf +=
+            "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t\"" + libraries[i] + "\"\n\t}\n";
     stdfs::create_directories(steamRoot + "/steamapps");
     writeBytes(steamRoot + "/steamapps/libraryfolders.vdf", vdf + "}\n");
 }
@@ -100,22 +102,31 @@ TEST(GameFolderSearch, TriesSteamThenItsLibrariesThenTheDedicatedServersPlaces) 
 TEST(GameFolderSearch, FindsTheFirstPlaceThatHoldsAGameFolder) {
     struct Case {
         const char* name;
-        Folders gameFolders;    // under the home folder
-        Folders failingCheck;   // under the home folder: a maps folder but no mapcycle.txt
-        Folders libraries;      // listed by ~/.steam/steam, in a temporary folder of their own
-        std::string expected;   // under the home folder, or "lib:" and a library holding the game
+        Folders gameFolders;  // under the home folder
+        Folders failingCheck; // under the home folder: a maps folder but no mapcycle.txt
+        Folders libraries;    // listed by ~/.steam/steam, in a temporary folder of their own
+        std::string expected; // under the home folder, or "lib:" and a library holding the game
     };
     const std::string game = kGameInLibrary;
     const Case cases[] = {
         {"Nothing", {}, {}, {}, ""},
         {"DedicatedServerOnly", {"hlds/cstrike"}, {}, {}, "hlds/cstrike"},
         {"SteamCmdOnly", {"Steam/" + game}, {}, {}, "Steam/" + game},
-        {"SteamBeforeTheServer", {"hlds/cstrike", ".local/share/Steam/" + game}, {}, {},
+        {"SteamBeforeTheServer",
+         {"hlds/cstrike", ".local/share/Steam/" + game},
+         {},
+         {},
          ".local/share/Steam/" + game},
-        {"FirstSteamRootFirst", {".local/share/Steam/" + game, ".steam/steam/" + game}, {}, {},
+        {"FirstSteamRootFirst",
+         {".local/share/Steam/" + game, ".steam/steam/" + game},
+         {},
+         {},
          ".steam/steam/" + game},
         {"LibraryBeforeTheServer", {"hlds/cstrike"}, {}, {"empty", "games"}, "lib:games"},
-        {"FolderFailingTheCheckSkipped", {"hlds/cstrike"}, {".steam/steam/" + game}, {},
+        {"FolderFailingTheCheckSkipped",
+         {"hlds/cstrike"},
+         {".steam/steam/" + game},
+         {},
          "hlds/cstrike"},
     };
     for (const Case& c : cases) {
@@ -135,10 +146,10 @@ TEST(GameFolderSearch, FindsTheFirstPlaceThatHoldsAGameFolder) {
             listLibraries(home.file(".steam/steam"), listed);
             makeGameFolder(libraries.file("games/" + game));
         }
-        const std::string expected =
-            c.expected.empty()                 ? ""
-            : c.expected.rfind("lib:", 0) == 0 ? libraries.file(c.expected.substr(4) + "/" + game)
-                                               : home.file(c.expected);
+        const std::string expected = c.expected.empty() ? ""
+                                     : c.expected.rfind("lib:", 0) == 0
+                                         ? libraries.file(c.expected.substr(4) + "/" + game)
+                                         : home.file(c.expected);
         EXPECT_EQ(findGameFolder(home.str()), expected);
     }
 }

@@ -75,7 +75,7 @@ const CheckCase kCheckCases[] = {
      },
      "", true},
 #endif
-    // Names are case-insensitive on Windows: there "MAPS" is the maps folder.
+// Names are case-insensitive on Windows: there "MAPS" is the maps folder.
 #ifdef _WIN32
     {"MapsWithUpperCasePasses", "cstrike",
 #else

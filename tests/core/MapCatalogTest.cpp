@@ -22,8 +22,8 @@ namespace {
 namespace stdfs = std::filesystem;
 using testing::Lines;
 using testing::TempDir;
-using testing::writeBytes;
 using testing::thrownMessage;
+using testing::writeBytes;
 
 // Due every `every` entries; runs `onPump` (if any) when it is.
 class CountingPump : public ScanPump {
@@ -90,8 +90,8 @@ TEST_F(MapCatalogTest, NamesLoseTheirLastFourBytesWhateverTheyAre) {
     makeFiles({"x.bsp", "ARENA2.BSP", ".bsp", " lead .bsp", "trail .bsp", "Mixed.BsP",
                "\xC3\xA9t\xC3\xA9.bsp", "dots.in.name.bsp", "not_a_map.txt", "bsp", "a.bspx"});
     catalog.rescan(scan, "*.bsp");
-    Lines expected = {"", " lead ", "ARENA2", "dots.in.name", "Mixed", "trail ", "x",
-                      "\xC3\xA9t\xC3\xA9"};
+    Lines expected = {"",      " lead ", "ARENA2", "dots.in.name",
+                      "Mixed", "trail ", "x",      "\xC3\xA9t\xC3\xA9"};
 #ifdef _WIN32
     // Windows matches the mask against the short name too: "a.bspx" is also "A~1.BSP".
     expected.insert(expected.begin() + 2, "a.");
@@ -104,8 +104,8 @@ TEST_F(MapCatalogTest, NamesWithALineBreakAreLeftOut) {
     GTEST_SKIP() << "Windows file names hold no control characters";
 #endif
     // Each would come back from mapcycle.txt as two entries after a save.
-    makeFiles({"line\nbreak.bsp", "cr\rname.bsp", "crlf\r\n.bsp", "\n.bsp",
-               "plain.bsp", "tab\tname.bsp"});
+    makeFiles({"line\nbreak.bsp", "cr\rname.bsp", "crlf\r\n.bsp", "\n.bsp", "plain.bsp",
+               "tab\tname.bsp"});
     catalog.rescan(scan, "*.bsp");
     EXPECT_EQ(list.entries(), (Lines{"plain", "tab\tname"}));
 }

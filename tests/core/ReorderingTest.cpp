@@ -11,9 +11,9 @@
 namespace rotaplan {
 namespace {
 
-using testing::Lines;
 using testing::cycleOf;
 using testing::expectListEdits;
+using testing::Lines;
 
 TEST(ShuffleTest, KeepsEveryEntryMakesTheFirstCurrentAndEmptiesTheScratchList) {
     struct Case {
@@ -66,19 +66,19 @@ const Lines kFive = {"A", "B", "C", "D", "E"};
 
 TEST(MoveUpDownTest, SwapsTheCurrentEntryWithItsNeighbourAndKeepsItCurrent) {
     expectListEdits({
-    {"up from 3", moveUp, kFive, 3, {"A", "B", "D", "C", "E"}, 2},
-    {"up from the last", moveUp, kFive, 4, {"A", "B", "C", "E", "D"}, 3},
-    {"up from the first", moveUp, kFive, 0, kFive, 0},
-    {"up with none current", moveUp, kFive, -1, kFive, -1},
-    {"up on an empty list", moveUp, {}, -1, {}, -1},
-    {"up between equal texts", moveUp, {"A", "A"}, 1, {"A", "A"}, 0},
-    {"down from 1", moveDown, {"A", "B", "C", "D"}, 1, {"A", "C", "B", "D"}, 2},
-    {"down from the first", moveDown, kFive, 0, {"B", "A", "C", "D", "E"}, 1},
-    {"down from the last", moveDown, kFive, 4, kFive, 4},
-    {"down with none current", moveDown, kFive, -1, kFive, -1},
-    {"down on an empty list", moveDown, {}, -1, {}, -1},
-    {"down between equal texts", moveDown, {"A", "A"}, 0, {"A", "A"}, 1},
-});
+        {"up from 3", moveUp, kFive, 3, {"A", "B", "D", "C", "E"}, 2},
+        {"up from the last", moveUp, kFive, 4, {"A", "B", "C", "E", "D"}, 3},
+        {"up from the first", moveUp, kFive, 0, kFive, 0},
+        {"up with none current", moveUp, kFive, -1, kFive, -1},
+        {"up on an empty list", moveUp, {}, -1, {}, -1},
+        {"up between equal texts", moveUp, {"A", "A"}, 1, {"A", "A"}, 0},
+        {"down from 1", moveDown, {"A", "B", "C", "D"}, 1, {"A", "C", "B", "D"}, 2},
+        {"down from the first", moveDown, kFive, 0, {"B", "A", "C", "D", "E"}, 1},
+        {"down from the last", moveDown, kFive, 4, kFive, 4},
+        {"down with none current", moveDown, kFive, -1, kFive, -1},
+        {"down on an empty list", moveDown, {}, -1, {}, -1},
+        {"down between equal texts", moveDown, {"A", "A"}, 0, {"A", "A"}, 1},
+    });
 }
 
 const Lines kSix = {"A", "B", "C", "D", "E", "F"};

@@ -47,8 +47,7 @@ const CheckCase kCheckCases[] = {
     {"letter case with two answers",
      "de_dust\n",
      {{"De_Dust", "DE_DUST"}},
-     {{1, E,
-       "'de_dust' names no map: letter case other than 2 maps: 'DE_DUST', 'De_Dust'"}},
+     {{1, E, "'de_dust' names no map: letter case other than 2 maps: 'DE_DUST', 'De_Dust'"}},
      {}},
     {".bsp suffix, in any letter case, and then letter case",
      "de_dust2.bsp\nDE_DUST2.BSP\n",
@@ -107,7 +106,9 @@ const CheckCase kCheckCases[] = {
       {3, W, "empty line"},
       {4, W, "empty line: nothing but blanks"},
       {6, W, "empty line"}},
-     {{1, kBom, std::nullopt}, {3, "", std::nullopt}, {4, " \t", std::nullopt},
+     {{1, kBom, std::nullopt},
+      {3, "", std::nullopt},
+      {4, " \t", std::nullopt},
       {6, "", std::nullopt}}},
     {"a NUL byte inside a line",
      std::string("a\r\nb\0c\r\nd", 9),
@@ -186,15 +187,20 @@ struct FixCase {
 };
 
 const FixCase kFixCases[] = {
-    {"no fix keeps every byte", std::string("a\r\nb\nc\rd\n\r\0tail\r\n", 18), {},
+    {"no fix keeps every byte",
+     std::string("a\r\nb\nc\rd\n\r\0tail\r\n", 18),
+     {},
      std::string("a\r\nb\nc\rd\n\r\0tail\r\n", 18)},
-    {"a replaced line keeps its own break", "a\r\nB\nc\rd", {{2, "B", "bb"}},
-     "a\r\nbb\nc\rd"},
-    {"a removed line goes with its break", "a\r\n\r\nb\n\n", {{2, "", {}}, {4, "", {}}},
+    {"a replaced line keeps its own break", "a\r\nB\nc\rd", {{2, "B", "bb"}}, "a\r\nbb\nc\rd"},
+    {"a removed line goes with its break",
+     "a\r\n\r\nb\n\n",
+     {{2, "", {}}, {4, "", {}}},
      "a\r\nb\n"},
     {"LF then CR are two breaks", "a\n\rb", {{2, "", {}}}, "a\nb"},
     {"the last line without a break", "a\n x ", {{2, " x ", "x"}}, "a\nx"},
-    {"what follows a NUL stays", std::string("x \r\nb\0junk\r\n", 12), {{1, "x ", "x"}},
+    {"what follows a NUL stays",
+     std::string("x \r\nb\0junk\r\n", 12),
+     {{1, "x ", "x"}},
      std::string("x\r\nb\0junk\r\n", 11)},
 };
 
@@ -218,10 +224,10 @@ TEST(ShownText, EscapesWhatATerminalWouldHide) {
         {"карта €𝄞", true, "карта €𝄞"},
         {kBom + "x", true, "\\xEF\\xBB\\xBFx"},
         {"caf\xE9", false, "caf\\xE9"},
-        {"\xC0\x80", false, "\\xC0\\x80"},         // overlong NUL
-        {"\xED\xA0\x80", false, "\\xED\\xA0\\x80"}, // a surrogate
+        {"\xC0\x80", false, "\\xC0\\x80"},                   // overlong NUL
+        {"\xED\xA0\x80", false, "\\xED\\xA0\\x80"},          // a surrogate
         {"\xF4\x90\x80\x80", false, "\\xF4\\x90\\x80\\x80"}, // above U+10FFFF
-        {"\xE2\x82", false, "\\xE2\\x82"},         // cut short
+        {"\xE2\x82", false, "\\xE2\\x82"},                   // cut short
         {"\x80x", false, "\\x80x"},
     };
     for (const Row& row : rows) {

@@ -38,9 +38,7 @@ std::string nameContent(const std::string& bytes) {
     return bytes == joinCycleText(kNewEntries) ? "new" : "other";
 }
 
-std::string nameId(unsigned id) {
-    return id == ::geteuid() ? "me" : std::to_string(id);
-}
+std::string nameId(unsigned id) { return id == ::geteuid() ? "me" : std::to_string(id); }
 
 const std::initializer_list<long> kRenames = {SYS_rename, SYS_renameat, SYS_renameat2};
 const std::initializer_list<long> kLocks = {SYS_flock};
@@ -61,8 +59,7 @@ const RefusalCase kCases[] = {
      "2 entries | saved | new me:me 640 in place | mapcycle.txt"},
     {"RenameNotPermitted", kRenames, EPERM,
      "2 entries | saved | new me:me 640 in place | mapcycle.txt"},
-    {"RenameDenied", kRenames, EACCES,
-     "2 entries | saved | new me:me 640 in place | mapcycle.txt"},
+    {"RenameDenied", kRenames, EACCES, "2 entries | saved | new me:me 640 in place | mapcycle.txt"},
     // Not a refusal of the name: the save fails and the file stays as it was.
     {"RenameFailsOtherwise", kRenames, EIO,
      "2 entries | Cannot create file \"%/mapcycle.txt\". Input/output error | old me:me 640 in "

@@ -68,12 +68,12 @@ TEST_F(SaveLeftovers, AbandonedFilesOfThisNameGoAndNothingElse) {
     ASSERT_EQ(folderNames(folder).size(), 2u);
     writeBytes(folder + "/.mapcycle.txt.AZaz09AZaz09.tmp", "");
     const std::vector<std::string> kept = {
-        ".mapcycle.txt.abcdefghijk.tmp",       // a letter short
-        ".mapcycle.txt.abcdefghijkl.tmp.bak",  // longer
-        ".mapcycle.txt.abcdefghij-_.tmp",      // not of the alphabet
-        ".other.txt.abcdefghijkl.tmp",         // another file's
-        "mapcycle.txt.abcdefghijkl.tmp",       // not hidden
-        ".mapcycle.txt.heldheldheld.tmp",      // a running save holds it
+        ".mapcycle.txt.abcdefghijk.tmp",      // a letter short
+        ".mapcycle.txt.abcdefghijkl.tmp.bak", // longer
+        ".mapcycle.txt.abcdefghij-_.tmp",     // not of the alphabet
+        ".other.txt.abcdefghijkl.tmp",        // another file's
+        "mapcycle.txt.abcdefghijkl.tmp",      // not hidden
+        ".mapcycle.txt.heldheldheld.tmp",     // a running save holds it
     };
     for (const auto& name : kept)
         writeBytes(folder + "/" + name, "");

@@ -84,7 +84,8 @@ TEST(SaveLinks, FollowsALinkOnlyWhereTheKernelWould) {
         }
         EXPECT_TRUE(stdfs::is_symlink(link));
         EXPECT_EQ(testing::folderNames(shared), std::vector<std::string>{"mapcycle.txt"});
-        EXPECT_EQ(testing::folderNames(dir.str()), (std::vector<std::string>{"shared", "target.txt"}));
+        EXPECT_EQ(testing::folderNames(dir.str()),
+                  (std::vector<std::string>{"shared", "target.txt"}));
     }
 }
 

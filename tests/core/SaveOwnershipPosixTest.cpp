@@ -95,7 +95,8 @@ void check(bool done, const std::string& what) {
 }
 
 void own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
-    check(::chown(path.c_str(), uid, gid) == 0 && ::chmod(path.c_str(), mode) == 0, "chown " + path);
+    check(::chown(path.c_str(), uid, gid) == 0 && ::chmod(path.c_str(), mode) == 0,
+          "chown " + path);
 }
 
 void setAttribute(const std::string& path, const char* name, const std::string& value) {
@@ -154,8 +155,9 @@ const OwnershipCase kCases[] = {
      [](const Game& g) { g.make(kServer, 0777, kEditor, kStranger, 0664); }, kEditorAccount,
      "saved | new editor:stranger 664 in place | mapcycle.txt"},
     // The third setup.
-    {"StickyFolderAnotherUsersFile", [](const Game& g) { g.make(0, 01777, kServer, kServer, 0666); },
-     kEditorAccount, "saved | new srv:srv 666 in place | mapcycle.txt"},
+    {"StickyFolderAnotherUsersFile",
+     [](const Game& g) { g.make(0, 01777, kServer, kServer, 0666); }, kEditorAccount,
+     "saved | new srv:srv 666 in place | mapcycle.txt"},
     // The fourth setup: the other name must show the new content too.
     {"SecondHardLink",
      [](const Game& g) {
@@ -191,8 +193,7 @@ const OwnershipCase kCases[] = {
          const std::string host = g.top + "/host.txt";
          writeBytes(host, joinCycleText(kOldEntries));
          own(host, kServer, kServer, 0660);
-         check(::mount(host.c_str(), g.path.c_str(), nullptr, MS_BIND, nullptr) == 0,
-               "bind mount");
+         check(::mount(host.c_str(), g.path.c_str(), nullptr, MS_BIND, nullptr) == 0, "bind mount");
      },
      kRoot, "saved | new srv:srv 660 in place | mapcycle.txt", true},
     // A FUSE mount on which a change of owner seems to work but does nothing.
@@ -216,11 +217,16 @@ const OwnershipCase kCases[] = {
 
 std::string nameOf(unsigned id) {
     switch (id) {
-    case 0: return "root";
-    case kServer: return "srv";
-    case kEditor: return "editor";
-    case kStranger: return "stranger";
-    default: return std::to_string(id);
+    case 0:
+        return "root";
+    case kServer:
+        return "srv";
+    case kEditor:
+        return "editor";
+    case kStranger:
+        return "stranger";
+    default:
+        return std::to_string(id);
     }
 }
 
@@ -238,12 +244,11 @@ std::string saveAndDescribe(const OwnershipCase& c, const Game& game) {
         }
         return std::string("saved");
     };
-    const std::string ended = c.saver.uid == 0 ? save()
-                                               : testing::runAs(c.saver.uid, c.saver.gid,
-                                                                c.saver.groups, save);
-    std::string state = ended + " | " +
-                        testing::savedFileState(game.folder, game.path, before.st_ino, nameContent,
-                                                nameOf);
+    const std::string ended =
+        c.saver.uid == 0 ? save() : testing::runAs(c.saver.uid, c.saver.gid, c.saver.groups, save);
+    std::string state =
+        ended + " | " +
+        testing::savedFileState(game.folder, game.path, before.st_ino, nameContent, nameOf);
     if (c.mounts)
         ::umount2(game.folder.c_str(), MNT_DETACH);
     return state;

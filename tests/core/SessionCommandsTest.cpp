@@ -1,10 +1,10 @@
-#include "Session.h"
 #include "CoreTestHelpers.h"
 #include "CycleFile.h"
 #include "FileHeldOpen.h"
 #include "FileSystem.h"
 #include "GameFolder.h"
 #include "SampleGameFolder.h"
+#include "Session.h"
 #include "Settings.h"
 #include "SystemErrors.h"
 #include "TempDir.h"
@@ -20,13 +20,13 @@ namespace {
 using testing::FileHeldOpen;
 using testing::HeldFor;
 using testing::kHeldByAnother;
-using testing::readBytes;
-using testing::TempDir;
-using testing::writeBytes;
 using testing::kSampleCycleLines;
 using testing::kSampleMapNames;
 using testing::Lines;
+using testing::readBytes;
+using testing::TempDir;
 using testing::thrownMessage;
+using testing::writeBytes;
 using Box = CommandResult::Box;
 using Command = CommandResult (Session::*)();
 const Lines kOldCycle = {"old_a", "old_b", "old_c"};
@@ -208,8 +208,7 @@ TEST_F(SessionCommandsTest, ReloadWithoutACycleFileShowsItsMessage) {
 TEST_F(SessionCommandsTest, ReloadsDifferInTheListTheyLeaveWhenTheFileCannotBeOpened) {
     remember(game);
     FileHeldOpen other(cycleFilePath(game), HeldFor::Writing);
-    const std::string error =
-        openError(cycleFilePath(game), fs::systemErrorText(kHeldByAnother));
+    const std::string error = openError(cycleFilePath(game), fs::systemErrorText(kHeldByAnother));
 
     expectPlatformError([&] { session.reloadCycle(CycleReload::KeepListUntilRead); }, error);
     EXPECT_EQ(gamePath, game);

@@ -1,9 +1,9 @@
-#include "Session.h"
 #include "CoreTestHelpers.h"
-#include "GameFolder.h"
 #include "FileHeldOpen.h"
 #include "FileSystem.h"
+#include "GameFolder.h"
 #include "SampleGameFolder.h"
+#include "Session.h"
 #include "Settings.h"
 #include "TempDir.h"
 
@@ -16,10 +16,10 @@ namespace rotaplan {
 namespace {
 
 namespace stdfs = std::filesystem;
-using testing::kSampleCycleLines;
-using testing::kSampleMapNames;
 using testing::FileHeldOpen;
 using testing::HeldFor;
+using testing::kSampleCycleLines;
+using testing::kSampleMapNames;
 using testing::TempDir;
 using testing::thrownMessage;
 using testing::writeBytes;
@@ -128,7 +128,7 @@ TEST_F(SessionStartupTest, AFailedLoadReachesTheCallerWithTheFolderKept) {
     FileHeldOpen other(cycleFilePath(game), HeldFor::Writing);
     EXPECT_EQ(thrownMessage([&] { session.start(); }),
               "Cannot open file \"" + cycleFilePath(game) + "\". " +
-                      fs::systemErrorText(testing::kHeldByAnother));
+                  fs::systemErrorText(testing::kHeldByAnother));
     EXPECT_EQ(gamePath, game);
     expectListsEmpty(); // the scan after the load did not run
 }

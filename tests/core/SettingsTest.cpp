@@ -1,7 +1,7 @@
 #include "Settings.h"
 #include "CoreTestHelpers.h"
-#include "PlatformError.h"
 #include "FileHeldOpen.h"
+#include "PlatformError.h"
 #include "ProcessHelpers.h"
 #include "ProfileText.h"
 #include "TempDir.h"
@@ -107,7 +107,8 @@ const WriteCase kWriteCases[] = {
     {"KeyAddedAfterTheSectionsLastLine", "[SETTINGS]\nx=1\n\n[B]\nk=2\n", "v",
      "[SETTINGS]\nx=1\npath=v\n\n[B]\nk=2\n"},
     {"KeyAddedToAnEmptySection", "[A]\n[SETTINGS]\n[B]\n", "v", "[A]\n[SETTINGS]\npath=v\n[B]\n"},
-    {"KeyAddedToASectionEndingTheFile", "[SETTINGS]", "v", "[SETTINGS]" NEW_BREAK "path=v" NEW_BREAK},
+    {"KeyAddedToASectionEndingTheFile", "[SETTINGS]", "v",
+     "[SETTINGS]" NEW_BREAK "path=v" NEW_BREAK},
     {"KeyAddedWithTheFilesLineBreaks", "[SETTINGS]\r\nx=1\r\n", "v",
      "[SETTINGS]\r\nx=1\r\npath=v\r\n"},
     {"SectionAddedAtTheEnd", "[A]\r\nk=1\r\n", "v", "[A]\r\nk=1\r\n[SETTINGS]\r\npath=v\r\n"},

@@ -41,9 +41,7 @@ void actLikeAUser() {
 }
 
 // Runs while the application object is being made; the timer starts once events are handled.
-void install() {
-    QMetaObject::invokeMethod(qApp, &actLikeAUser, Qt::QueuedConnection);
-}
+void install() { QMetaObject::invokeMethod(qApp, &actLikeAUser, Qt::QueuedConnection); }
 
 } // namespace
 

@@ -16,8 +16,8 @@ namespace rotaplan::testing {
 TempDir::TempDir() {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = std::filesystem::temp_directory_path() /
-                         ("rotaplan-test-" + std::to_string(random()));
+        auto candidate =
+            std::filesystem::temp_directory_path() / ("rotaplan-test-" + std::to_string(random()));
         if (std::filesystem::create_directory(candidate)) {
             path_ = candidate.make_preferred();
             return;
@@ -27,7 +27,8 @@ TempDir::TempDir() {
 }
 #else
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rotaplan-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "rotaplan-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
@@ -51,8 +52,8 @@ TempDir::~TempDir() {
 
 std::string TempDir::copyExampleGameFolder() const {
     auto target = path_ / "cstrike";
-    std::filesystem::copy(std::filesystem::path(ROTAPLAN_EXAMPLES_DIR) / "server" / "cstrike", target,
-                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::filesystem::path(ROTAPLAN_EXAMPLES_DIR) / "server" / "cstrike",
+                          target, std::filesystem::copy_options::recursive);
     return target.string();
 }
 

@@ -215,8 +215,13 @@ TEST_F(ListBoxTest, DrawsEachRowsTextAndTheSelectedRowHighlighted) {
 // A tab would jump to a tab stop far to the right: control characters take one character's room,
 // as a space does, and the entry keeps them.
 TEST_F(ListBoxTest, ControlCharactersAreDrawnOneCharacterWide) {
-    const std::vector<std::string> entries = {"de dust", "de\tdust", "de\x01" "dust",
-                                              "de\x1b" "dust", "de\x7f" "dust"};
+    const std::vector<std::string> entries = {"de dust", "de\tdust",
+                                              "de\x01"
+                                              "dust",
+                                              "de\x1b"
+                                              "dust",
+                                              "de\x7f"
+                                              "dust"};
     cycle.appendBatch(entries);
     ListBox& view = show(cycle, QAbstractItemView::SingleSelection);
     const QImage shot = view.viewport()->grab().toImage();

@@ -5,9 +5,8 @@
 namespace rotaplan::testing {
 
 SampleFolders::SampleFolders() : gameFolder(dir.copyExampleGameFolder()) {
-    for (const char* folder :
-         {"Desktop/Maps/Asia", "Desktop/Maps/Europe", "Desktop/Notes", "Desktop/.trash",
-          "home/docs", "home/.config/steam"})
+    for (const char* folder : {"Desktop/Maps/Asia", "Desktop/Maps/Europe", "Desktop/Notes",
+                               "Desktop/.trash", "home/docs", "home/.config/steam"})
         std::filesystem::create_directories(dir.path() / folder);
     writeBytes(path("Desktop/readme.txt"), "not a folder");
 }

@@ -9,7 +9,8 @@
 namespace rotaplan::testing {
 
 // In a temporary folder: Desktop/{Maps/{Asia,Europe},Notes,.trash} beside a file,
-// home/{docs,.config/steam}, and a copy of the example game folder. The temporary folder also stands for a mounted drive, "data".
+// home/{docs,.config/steam}, and a copy of the example game folder. The temporary folder also
+// stands for a mounted drive, "data".
 struct SampleFolders {
     SampleFolders();
 

@@ -40,9 +40,7 @@ namespace stdfs = std::filesystem;
 // A message box seen: title, text, icon.
 using Box = std::tuple<QString, QString, QMessageBox::Icon>;
 
-QString text(const std::string& bytes) {
-    return QString::fromStdString(bytes);
-}
+QString text(const std::string& bytes) { return QString::fromStdString(bytes); }
 
 class GameFolderDialogTest : public ::testing::Test {
 protected:
@@ -535,7 +533,7 @@ TEST_F(GameFolderDialogTest, NoHiddenFolderIsListed) {
 TEST_F(GameFolderDialogTest, AtTheFirstStartOpensAtAGameFolderFoundUnderTheHomeFolder) {
     struct Case {
         const char* name;
-        bool inLibrary;         // in a library listed by Steam; else under ~/.local/share/Steam
+        bool inLibrary; // in a library listed by Steam; else under ~/.local/share/Steam
         bool fromStartup;
         bool folderRemembered;
         bool found;
