@@ -26,17 +26,11 @@
 namespace rotaplan {
 namespace {
 
+using testing::kNewEntries;
+using testing::kOldEntries;
+using testing::nameContent;
 using testing::TempDir;
 using testing::writeBytes;
-
-const std::vector<std::string> kOldEntries = {"de_dust2", "cs_office"};
-const std::vector<std::string> kNewEntries = {"de_inferno", "de_nuke", "cs_italy"};
-
-std::string nameContent(const std::string& bytes) {
-    if (bytes == joinCycleText(kOldEntries))
-        return "old";
-    return bytes == joinCycleText(kNewEntries) ? "new" : "other";
-}
 
 std::string nameId(unsigned id) { return id == ::geteuid() ? "me" : std::to_string(id); }
 

@@ -32,21 +32,15 @@ namespace rotaplan {
 namespace {
 
 namespace stdfs = std::filesystem;
+using testing::kNewEntries;
+using testing::kOldEntries;
+using testing::nameContent;
 using testing::TempDir;
 using testing::writeBytes;
 
 constexpr uid_t kServer = 64010;   // the server's account, with a group of the same id
 constexpr uid_t kEditor = 64011;   // an admin who is also in the server's group
 constexpr uid_t kStranger = 64012; // anyone else
-
-const std::vector<std::string> kOldEntries = {"de_dust2", "cs_office"};
-const std::vector<std::string> kNewEntries = {"de_inferno", "de_nuke", "cs_italy"};
-
-std::string nameContent(const std::string& bytes) {
-    if (bytes == joinCycleText(kOldEntries))
-        return "old";
-    return bytes == joinCycleText(kNewEntries) ? "new" : "other";
-}
 
 struct Account {
     uid_t uid;
@@ -138,7 +132,7 @@ struct OwnershipCase {
 };
 
 const OwnershipCase kCases[] = {
-    // The first setup: without care the file would become the editor's.
+    // An admin in the server's group: a new file would belong to the admin, not the server.
     {"EditorInTheServersGroup",
      [](const Game& g) { g.make(kServer, 0775, kServer, kServer, 0660); }, kEditorAccount,
      "saved | new srv:srv 660 in place | mapcycle.txt"},
@@ -154,11 +148,11 @@ const OwnershipCase kCases[] = {
     {"OwnFileOfAGroupTheEditorIsNotIn",
      [](const Game& g) { g.make(kServer, 0777, kEditor, kStranger, 0664); }, kEditorAccount,
      "saved | new editor:stranger 664 in place | mapcycle.txt"},
-    // The third setup.
+    // Another user's file in a sticky folder: the folder refuses the rename.
     {"StickyFolderAnotherUsersFile",
      [](const Game& g) { g.make(0, 01777, kServer, kServer, 0666); }, kEditorAccount,
      "saved | new srv:srv 666 in place | mapcycle.txt"},
-    // The fourth setup: the other name must show the new content too.
+    // A second name must show the new content too.
     {"SecondHardLink",
      [](const Game& g) {
          g.make(0, 0755, 0, 0, 0644);
@@ -186,7 +180,7 @@ const OwnershipCase kCases[] = {
          setAttribute(g.path, "security.rotaplan", "label");
      },
      kEditorAccount, "saved | new editor:editor 644 security.rotaplan in place | mapcycle.txt"},
-    // The second setup: a container's single-file bind mount.
+    // A container's single-file bind mount.
     {"BindMountedFile",
      [](const Game& g) {
          g.make(kServer, 0775, 0, 0, 0644);

@@ -5,6 +5,7 @@
 // place) or a new one (renamed over it), and what lies beside it.
 
 #include "CoreTestHelpers.h"
+#include "CycleFile.h"
 #include "TempDir.h"
 
 #include <algorithm>
@@ -18,6 +19,16 @@
 #include <sys/xattr.h>
 
 namespace rotaplan::testing {
+
+// The rotation before and after a save, and the word the state line gives each.
+inline const std::vector<std::string> kOldEntries = {"de_dust2", "cs_office"};
+inline const std::vector<std::string> kNewEntries = {"de_inferno", "de_nuke", "cs_italy"};
+
+inline std::string nameContent(const std::string& bytes) {
+    if (bytes == joinCycleText(kOldEntries))
+        return "old";
+    return bytes == joinCycleText(kNewEntries) ? "new" : "other";
+}
 
 inline std::vector<std::string> attributeNamesOf(const std::string& path) {
     std::vector<std::string> names;

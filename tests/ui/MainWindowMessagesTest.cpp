@@ -1,3 +1,4 @@
+#include "CommandResult.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxes.h"
 #include "ModalWatcher.h"
@@ -14,13 +15,9 @@
 namespace rotaplan::testing {
 namespace {
 
-const QString kEmptyListToSave = QStringLiteral("Due to errors, You cannot save an empty list...");
-const QString kCycleFileNotFound = QStringLiteral(
-    "File 'mapcycle.txt' not found! Please go to 'File -> Change path' and specify the path to "
-    "Your 'cstrike' folder.");
-const QString kMapsFolderNotFound = QStringLiteral(
-    "Folder 'maps' not found! Please go to 'File -> Change path' and specify the path to Your "
-    "'cstrike' folder.");
+const QString kEmptyListToSave = QString::fromUtf8(rotaplan::kEmptyListToSave);
+const QString kCycleFileNotFound = QString::fromUtf8(rotaplan::kCycleFileNotFound);
+const QString kMapsFolderNotFound = QString::fromUtf8(rotaplan::kMapsFolderNotFound);
 
 class MainWindowMessagesTest : public MainWindowTest {
 protected:

@@ -135,7 +135,7 @@ protected:
 const Box kNotValidPath{QStringLiteral("Error"), QStringLiteral("Is not a valid path!"),
                         QMessageBox::Critical};
 
-TEST_F(GameFolderDialogTest, LooksAsDescribed) {
+TEST_F(GameFolderDialogTest, HasItsFixedSizeTextsAndControlPlaces) {
     const TForm2& dialog = *Form2;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Путь..."));
     EXPECT_EQ(dialog.minimumSize(), QSize(393, 293));

@@ -46,7 +46,7 @@ protected:
     std::vector<QUrl> opened;
 };
 
-TEST_F(AboutBoxTest, LooksAsDescribed) {
+TEST_F(AboutBoxTest, HasItsFixedSizeTextsAndControlPlaces) {
     const TAboutBox& box = *AboutBox;
     EXPECT_EQ(box.windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(box.minimumSize(), QSize(308, 182));
