@@ -105,7 +105,7 @@ TEST_F(SettingsFilesTest, AFolderNamedLikeTheUsersFileDoesNotHideTheAdministrato
 
 TEST_F(SettingsFilesTest, TheFirstWriteCreatesTheConfigFolder) {
     writeRememberedFolder(files, "/home/ann/cstrike");
-    EXPECT_EQ(readBytes(own), "[SETTINGS]\npath=/home/ann/cstrike\n");
+    EXPECT_EQ(readBytes(own), "[SETTINGS]" NEW_BREAK "path=/home/ann/cstrike" NEW_BREAK);
     EXPECT_FALSE(stdfs::exists(shared));
 }
 
@@ -132,7 +132,7 @@ TEST_F(SettingsFilesTest, StartUpReadsTheSharedFileAndAChoiceGoesToTheUsersOwn) 
     EXPECT_EQ(session.gamePath(), game);
 
     const std::string other = dir.file("other/cstrike");
-    stdfs::create_directories(other);
+    stdfs::create_directories(dir.file("other"));
     stdfs::copy(game, other, stdfs::copy_options::recursive);
     session.applyChosenFolder(other);
     EXPECT_EQ(readRememberedFolder(own), other);

@@ -86,13 +86,6 @@ struct WriteCase {
     std::string after;
 };
 
-// A file without a line break of its own gets the system's: CRLF on Windows.
-#ifdef _WIN32
-#define NEW_BREAK "\r\n"
-#else
-#define NEW_BREAK "\n"
-#endif
-
 const WriteCase kWriteCases[] = {
     {"NewFile", "", "/srv/cstrike", "[SETTINGS]" NEW_BREAK "path=/srv/cstrike" NEW_BREAK},
     {"ValueReplacedInPlace", "[SETTINGS]\npath=/old/cstrike\n", "/new/cstrike",

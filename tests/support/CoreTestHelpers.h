@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+// The line break a settings file written anew gets: the system's own, CRLF on Windows.
+#ifdef _WIN32
+#define NEW_BREAK "\r\n"
+#else
+#define NEW_BREAK "\n"
+#endif
+
 namespace rotaplan::testing {
 
 using Lines = std::vector<std::string>;
