@@ -44,10 +44,12 @@ ListBox::ListBox(EntryList& list, QAbstractItemView::SelectionMode mode, QWidget
     setSelectionMode(mode);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    // Opaque, so that a change of the list repaints the list box alone, not what lies behind.
+    // Opaque, so that a change of the list repaints the list box alone, not what lies behind;
+    // the scroll bar too, whose range changes with every change of the list.
     setAutoFillBackground(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
 
     connect(model_, &QAbstractItemModel::rowsInserted, this, &ListBox::rowsChanged);
