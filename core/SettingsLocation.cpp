@@ -34,8 +34,7 @@ std::string SettingsFiles::fileToRead() const {
 
 SettingsFiles locateSettingsFiles(const SettingsEnvironment& environment) {
     std::string besideExecutable = settingsFilePath(environment.executablePath);
-    std::string executableFolder =
-        besideExecutable.substr(0, besideExecutable.size() - std::string(kFileName).size());
+    const std::string executableFolder = fs::folderPart(environment.executablePath);
     if (environment.canWriteFolder(executableFolder.empty() ? "." : executableFolder))
         return {besideExecutable};
     // With no folder of the user's own known, the file beside the executable stays the one named
