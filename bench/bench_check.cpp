@@ -6,7 +6,7 @@
 #include "Collation.h"
 #include "CycleFile.h"
 #include "EntryList.h"
-#include "GameFolder.h"
+#include "LocalGameFolder.h"
 #include "MapCatalog.h"
 #include "RatioReporter.h"
 
@@ -59,7 +59,7 @@ struct Fixture {
             std::string line = names[random() % names.size()];
             switch (random() % 400) {
             case 0:
-                line = rotaplan::asciiLower(line);
+                line = rotaplan::fs::lowerAscii(line);
                 break;
             case 1:
                 line += ".bsp";
@@ -108,8 +108,9 @@ void loadAndScan(benchmark::State& state) {
         EntryList cycle;
         EntryList maps({.sorted = true, .multiSelect = true}, collation);
         rotaplan::MapCatalog catalog(maps);
-        rotaplan::loadCycleList(cycle, rotaplan::cycleFilePath(fixture->gameFolder));
-        catalog.rescan(rotaplan::scanFolderPath(fixture->gameFolder), rotaplan::kMapMask);
+        rotaplan::LocalGameFolder folder(fixture->gameFolder);
+        rotaplan::loadCycleList(cycle, folder);
+        catalog.rescan(folder.listMaps(rotaplan::kMapMask));
         benchmark::DoNotOptimize(cycle.count() + maps.count());
     }
 }

@@ -79,7 +79,7 @@ void BM_LoadCycle(benchmark::State& state) {
     const Fixture& f = fixture();
     EntryList cycle;
     for (auto _ : state) {
-        rotaplan::loadCycleList(cycle, f.cycleFile);
+        rotaplan::fillCycleList(cycle, rotaplan::fs::readWholeFile(f.cycleFile));
         benchmark::DoNotOptimize(cycle.count());
     }
     if (cycle.count() != kLines)
@@ -124,20 +124,34 @@ BENCHMARK(BM_ReadAndCountLines)->Unit(benchmark::kMillisecond)->Repetitions(kRep
 void BM_SaveCycle(benchmark::State& state) {
     const Fixture& f = fixture();
     EntryList cycle;
-    rotaplan::loadCycleList(cycle, f.cycleFile);
+    rotaplan::fillCycleList(cycle, rotaplan::fs::readWholeFile(f.cycleFile));
     for (auto _ : state)
-        rotaplan::saveCycleList(cycle, f.saveFile);
+        rotaplan::fs::replaceFile(f.saveFile, rotaplan::cycleContent(cycle));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 BENCHMARK(BM_SaveCycle)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+// The same save, refused if another program wrote the file since the stamp: one look at the
+// open file, no second read.
+void BM_SaveCycleCheckingForChanges(benchmark::State& state) {
+    const Fixture& f = fixture();
+    EntryList cycle;
+    rotaplan::fillCycleList(cycle, rotaplan::fs::readWholeFile(f.cycleFile));
+    rotaplan::fs::FileStamp stamp = rotaplan::fs::replaceFile(f.saveFile, std::string_view());
+    for (auto _ : state)
+        stamp = rotaplan::fs::replaceFile(f.saveFile, rotaplan::cycleContent(cycle),
+                                          rotaplan::fs::FileWriter::system(), &stamp);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
+}
+BENCHMARK(BM_SaveCycleCheckingForChanges)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 // A file with a second name is written in place (room reserved, old bytes held for a failure).
 void BM_SaveCycleInPlace(benchmark::State& state) {
     const Fixture& f = fixture();
     EntryList cycle;
-    rotaplan::loadCycleList(cycle, f.cycleFile);
+    rotaplan::fillCycleList(cycle, rotaplan::fs::readWholeFile(f.cycleFile));
     for (auto _ : state)
-        rotaplan::saveCycleList(cycle, f.linkedFile);
+        rotaplan::fs::replaceFile(f.linkedFile, rotaplan::cycleContent(cycle));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 BENCHMARK(BM_SaveCycleInPlace)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
@@ -175,6 +189,9 @@ int main(int argc, char** argv) {
                             "BM_ReadAndCountLines", "target <= 4x", clock);
     reporter.printRatio("Save 5,000,000 lines / one write + fsync", "BM_SaveCycle",
                         "BM_WriteOnceAndFlush", "target <= 2x", Clock::Real);
+    reporter.printRatio("Save checking for changes since the load / save",
+                        "BM_SaveCycleCheckingForChanges", "BM_SaveCycle", "target <= 1.05x",
+                        Clock::Real);
     reporter.printRatio("Save in place (a second link) / one write + fsync", "BM_SaveCycleInPlace",
                         "BM_WriteOnceAndFlush", "for comparison", Clock::Real);
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "BenchFolder.h"
 #include "Collation.h"
 #include "EntryList.h"
+#include "LocalGameFolder.h"
 #include "MapCatalog.h"
 #include "RatioReporter.h"
 
@@ -135,7 +136,7 @@ void rescan(benchmark::State& state, const Collation& collation, const PumpPlan*
     for (auto _ : state) {
         PlannedPump pump(*plan);
         catalog.setPump(&pump);
-        catalog.rescan(fixture->scanFolder, "*.bsp");
+        catalog.rescan(rotaplan::listLocalFolder(fixture->scanFolder, "*.bsp"));
         benchmark::DoNotOptimize(maps.count());
     }
     if (maps.count() != kEntries)
@@ -185,7 +186,7 @@ void sortStrcollPerPair(benchmark::State& state) {
         std::vector<std::pair<std::string, std::string>> folded;
         folded.reserve(names.size());
         for (const std::string& name : names)
-            folded.emplace_back(rotaplan::asciiLower(name), name);
+            folded.emplace_back(rotaplan::fs::lowerAscii(name), name);
         std::sort(folded.begin(), folded.end(), [](const auto& a, const auto& b) {
             int c = std::strcoll(a.first.c_str(), b.first.c_str());
             return c != 0 ? c < 0 : a.second < b.second;

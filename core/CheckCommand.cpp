@@ -1,10 +1,7 @@
 #include "CheckCommand.h"
 
 #include "CommandResult.h"
-#include "DirectorySearch.h"
 #include "EntryList.h"
-#include "FileIo.h"
-#include "FileSystem.h"
 #include "GameFolder.h"
 #include "MapCatalog.h"
 #include "PlatformError.h"
@@ -74,16 +71,31 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
     return options;
 }
 
-// The message the window shows for the folder, or nothing when it passes the game folder check.
-const char* folderProblem(const std::string& folder) {
-    if (folder.empty())
-        return kPathNotSet;
-    if (isGameFolder(folder))
+// The window's messages send the user to its menu; a terminal user names the folder instead.
+constexpr const char* kNoFolderGiven =
+    "Path is not set! Give the path to Your 'cstrike' folder as GAME_FOLDER.";
+constexpr const char* kNoCycleFile =
+    "File 'mapcycle.txt' not found! Give the path to Your 'cstrike' folder as GAME_FOLDER.";
+constexpr const char* kNoMapsFolder =
+    "Folder 'maps' not found! Give the path to Your 'cstrike' folder as GAME_FOLDER.";
+
+// What is wrong with the folder, or nothing when it passes the game folder check. A folder of
+// another name is named for the file or folder it lacks first, if any.
+const char* folderProblem(GameFolder& folder) {
+    switch (checkGameFolder(folder)) {
+    case FolderProblem::None:
         return nullptr;
-    if (!fs::isFile(cycleFilePath(folder)))
-        return kCycleFileNotFound;
-    if (!fs::isDirectory(mapsFolderPath(folder)))
-        return kMapsFolderNotFound;
+    case FolderProblem::NoCycleFile:
+        return kNoCycleFile;
+    case FolderProblem::NoMapsFolder:
+        return kNoMapsFolder;
+    case FolderProblem::NotGameFolderName:
+        break;
+    }
+    if (!folder.hasCycleFile())
+        return kNoCycleFile;
+    if (!folder.hasMapsFolder())
+        return kNoMapsFolder;
     return kNotValidPath;
 }
 
@@ -99,9 +111,9 @@ const char* severityName(Severity severity) {
     return "note";
 }
 
-void print(std::ostream& out, const std::string& file, const std::vector<Finding>& findings) {
+void print(std::ostream& out, const std::vector<Finding>& findings) {
     for (const Finding& finding : findings) {
-        out << file;
+        out << finding.file;
         if (finding.line > 0)
             out << ':' << finding.line;
         out << ": " << severityName(finding.severity) << ": " << finding.message << '\n';
@@ -127,54 +139,64 @@ int exitStatus(const std::vector<Finding>& findings) {
     return kClean;
 }
 
-MapsFolder scanMaps(const std::string& folder) {
+MapsFolder scanMaps(GameFolder& folder) {
     EntryList names;
     MapCatalog catalog(names);
-    catalog.rescan(scanFolderPath(folder), kMapMask);
+    catalog.rescan(folder.listMaps(kMapMask));
     MapsFolder maps{names.takeAll(), {}};
     // The catalogue keeps no extensions, and its mask ignores letter case.
-    fs::DirectorySearch search(scanFolderPath(folder) + kMapMask);
-    for (std::string file; search.next(file);) {
+    const std::unique_ptr<MapsListing> listing = folder.listMaps(kMapMask);
+    for (std::string file; listing->next(file);) {
         if (!file.ends_with(".bsp"))
             maps.otherCaseFiles.push_back(file);
     }
     return maps;
 }
 
-int check(const Options& options, const std::string& folder, std::ostream& out, std::ostream& err) {
-    const std::string cyclePath = cycleFilePath(folder);
-    const std::string text = fs::readWholeFile(cyclePath);
-    const MapsFolder maps = scanMaps(folder);
+CheckPasses passesFor(const Options& options) {
+    CheckPasses passes{&rotationLinesPass()};
+    if (options.unused)
+        passes.push_back(&unusedMapsPass());
+    return passes;
+}
 
-    RotationReport report = checkRotation(text, maps, options.unused);
+int check(const Options& options, GameFolder& folder, std::ostream& out, std::ostream& err) {
+    const std::string cycleFile = folder.cycleFileName();
+    const LoadedCycleFile loaded = folder.readCycleFile();
+    const std::string& text = loaded.bytes;
+    const MapsFolder maps = scanMaps(folder);
+    const CheckPasses passes = passesFor(options);
+
+    RotationReport report = checkRotation(text, maps, passes, cycleFile);
     if (!options.fix || report.fixes.empty()) {
-        print(out, cyclePath, report.findings);
+        print(out, report.findings);
         return exitStatus(report.findings);
     }
     const std::string fixed = applyFixes(text, report.fixes);
     // The window refuses to save an empty rotation; so does the fix.
     if (fixed.empty() || fixed.front() == '\0') {
-        print(out, cyclePath, report.findings);
+        print(out, report.findings);
         err << kPrefix << kEmptyListToSave << '\n';
         return exitStatus(report.findings);
     }
     try {
-        fs::replaceFile(cyclePath, fixed);
+        // Only over the text that was checked: another program's save meanwhile is kept.
+        folder.replaceCycleFile([&](const PutPiece& put) { return put(fixed); }, &loaded.stamp);
     } catch (const PlatformError& error) {
-        print(out, cyclePath, report.findings);
+        print(out, report.findings);
         err << kPrefix << error.what() << "; nothing was changed\n";
         return kFailed;
     }
-    printFixes(out, cyclePath, report.fixes);
-    report = checkRotation(fixed, maps, options.unused);
-    print(out, cyclePath, report.findings);
+    printFixes(out, cycleFile, report.fixes);
+    report = checkRotation(fixed, maps, passes, cycleFile);
+    print(out, report.findings);
     return exitStatus(report.findings);
 }
 
 } // namespace
 
 int runCheckCommand(const std::vector<std::string>& args, const std::string& settingsPath,
-                    std::ostream& out, std::ostream& err) {
+                    std::ostream& out, std::ostream& err, const GameFolderOpener& folders) {
     const std::optional<Options> options = parse(args, err);
     if (!options) {
         err << "Try 'rotaplan check --help'.\n";
@@ -184,14 +206,19 @@ int runCheckCommand(const std::vector<std::string>& args, const std::string& set
         out << kUsage;
         return kClean;
     }
-    const std::string folder =
+    const std::string address =
         options->folder ? *options->folder : readRememberedFolder(settingsPath);
-    if (const char* problem = folderProblem(folder)) {
-        err << kPrefix << (folder.empty() ? "" : folder + ": ") << problem << '\n';
+    if (address.empty()) {
+        err << kPrefix << kNoFolderGiven << '\n';
         return kFailed;
     }
     try {
-        return check(*options, folder, out, err);
+        const std::unique_ptr<GameFolder> folder = folders.open(address);
+        if (const char* problem = folderProblem(*folder)) {
+            err << kPrefix << address << ": " << problem << '\n';
+            return kFailed;
+        }
+        return check(*options, *folder, out, err);
     } catch (const std::exception& error) {
         // A file that cannot be read, or a folder too large for memory.
         err << kPrefix << error.what() << '\n';

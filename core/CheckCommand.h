@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LocalGameFolder.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@ namespace rotaplan {
 // note, 1 with a warning or an error, 2 when the folder or the file cannot be read or written,
 // or the arguments make no sense.
 int runCheckCommand(const std::vector<std::string>& args, const std::string& settingsPath,
-                    std::ostream& out, std::ostream& err);
+                    std::ostream& out, std::ostream& err,
+                    const GameFolderOpener& folders = LocalFolderOpener::instance());
 
 } // namespace rotaplan

@@ -10,14 +10,7 @@
 
 namespace rotaplan {
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = fs::lowerAscii(c);
-    return out;
-}
-
-Collation::Collation() : key_(asciiLower) {}
+Collation::Collation() : key_([](std::string_view name) { return fs::lowerAscii(name); }) {}
 
 Collation::Collation(KeyFunction key) : key_(std::move(key)) {}
 
@@ -36,7 +29,7 @@ public:
     std::string operator()(std::string_view name) const {
         std::wstring wide = decoded(name);
         if (wide.find(L'\0') != std::wstring::npos)
-            return asciiLower(name);
+            return fs::lowerAscii(name);
         ctype_.tolower(wide.data(), wide.data() + wide.size());
         std::wstring transformed = collate_.transform(wide.data(), wide.data() + wide.size());
         // Wide key to bytes, big-endian per unit, so that byte order equals unit order.

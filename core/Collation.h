@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AsciiCase.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,7 +35,5 @@ public:
 private:
     KeyFunction key_;
 };
-
-std::string asciiLower(std::string_view text);
 
 } // namespace rotaplan

@@ -1,7 +1,6 @@
 #include "CycleFile.h"
 
 #include "EntryList.h"
-#include "FileIo.h"
 #include "PlatformError.h"
 
 #include <cstring>
@@ -37,8 +36,7 @@ void splitInto(std::string_view text, std::vector<std::string>& lines) {
     if (lines.capacity() / 2 > expected)
         lines.shrink_to_fit();
     lines.reserve(expected);
-    forEachCycleLine(text,
-                     [&](std::string_view line, std::string_view) { lines.emplace_back(line); });
+    forEachLine(text, [&](std::string_view line, std::string_view) { lines.emplace_back(line); });
 }
 
 } // namespace
@@ -53,7 +51,7 @@ namespace {
 
 // Puts the entries, each followed by CR LF, in pieces of up to a megabyte: the save then never
 // holds a second copy of a large list, and the piece being filled stays in the cache.
-bool putCycleText(const std::vector<std::string>& entries, const fs::PutPiece& put) {
+bool putCycleText(const std::vector<std::string>& entries, const PutPiece& put) {
     constexpr std::size_t kPieceSize = std::size_t{1} << 20;
     const std::unique_ptr<char[]> piece(new char[kPieceSize]);
     std::size_t used = 0;
@@ -88,8 +86,7 @@ std::string joinCycleText(const std::vector<std::string>& entries) {
     return text;
 }
 
-void loadCycleList(EntryList& cycle, const std::string& path) {
-    const std::string text = fs::readWholeFile(path);
+void fillCycleList(EntryList& cycle, std::string_view text) {
     // The new lines go into the storage of the old entries: a reload touches no fresh memory.
     std::vector<std::string> lines = cycle.takeAll();
     try {
@@ -102,10 +99,19 @@ void loadCycleList(EntryList& cycle, const std::string& path) {
         cycle.setCurrent(0);
 }
 
-void saveCycleList(const EntryList& cycle, const std::string& path) {
+ContentPieces cycleContent(const EntryList& cycle) {
+    return [&cycle](const PutPiece& put) { return putCycleText(cycle.entries(), put); };
+}
+
+FileStamp loadCycleList(EntryList& cycle, GameFolder& folder) {
+    const LoadedCycleFile file = folder.readCycleFile();
+    fillCycleList(cycle, file.bytes);
+    return file.stamp;
+}
+
+FileStamp saveCycleList(const EntryList& cycle, GameFolder& folder, const FileStamp* expected) {
     try {
-        fs::replaceFile(
-            path, [&](const fs::PutPiece& put) { return putCycleText(cycle.entries(), put); });
+        return folder.replaceCycleFile(cycleContent(cycle), expected);
     } catch (const std::bad_alloc&) {
         throw PlatformError("Out of memory");
     }

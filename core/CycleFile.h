@@ -1,5 +1,8 @@
 #pragma once
 
+#include "GameFolder.h"
+#include "LineSplit.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,31 +20,21 @@ inline std::string_view readCycleText(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }
 
-// Calls visit(line, lineBreak) for each line of a text that holds no NUL, as reading splits it;
-// the break is empty after a last line that has none.
-template <typename Visit> void forEachCycleLine(std::string_view text, Visit&& visit) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* start = p;
-        while (p < end && *p != '\r' && *p != '\n')
-            ++p;
-        const char* lineEnd = p;
-        if (p < end && *p == '\r')
-            ++p;
-        if (p < end && *p == '\n')
-            ++p;
-        visit(std::string_view(start, static_cast<std::size_t>(lineEnd - start)),
-              std::string_view(lineEnd, static_cast<std::size_t>(p - lineEnd)));
-    }
-}
 std::string joinCycleText(const std::vector<std::string>& entries);
 
-// Replaces the list's entries with the file's lines and makes the first one current. When the
-// file cannot be opened the list stays as it was.
-void loadCycleList(EntryList& cycle, const std::string& path);
+// Replaces the list's entries with the lines of the file's text and makes the first one current.
+void fillCycleList(EntryList& cycle, std::string_view text);
 
-// Writes every entry of the list to the file, replacing its content safely.
-void saveCycleList(const EntryList& cycle, const std::string& path);
+// The list's entries, each followed by CR LF, handed over in pieces.
+ContentPieces cycleContent(const EntryList& cycle);
+
+// Loads the game folder's mapcycle.txt into the list, as fillCycleList does. When the file cannot
+// be read the list stays as it was. Gives the stamp of the file read.
+FileStamp loadCycleList(EntryList& cycle, GameFolder& folder);
+
+// Writes every entry of the list to the game folder's mapcycle.txt, replacing its content
+// safely; with `expected`, only while the file still has that stamp. Gives the new stamp.
+FileStamp saveCycleList(const EntryList& cycle, GameFolder& folder,
+                        const FileStamp* expected = nullptr);
 
 } // namespace rotaplan

@@ -22,7 +22,7 @@ EntryList::EntryList(ListStyle style, Collation collation)
 
 void EntryList::checkIndex(long long index) const {
     if (index < 0 || index >= count())
-        throw PlatformError(listIndexOutOfBounds(index));
+        throw ListIndexError(listIndexOutOfBounds(index));
 }
 
 void EntryList::ensureRoom(std::size_t more) const {
@@ -229,7 +229,7 @@ void EntryList::appendAll(const EntryList& other) {
 
 void EntryList::insert(int index, std::string text) {
     if (index < 0 || index > count())
-        throw PlatformError(listIndexOutOfBounds(index));
+        throw ListIndexError(listIndexOutOfBounds(index));
     ensureRoom(1);
     if (options_.sorted) {
         append(std::move(text));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Collation.h"
+#include "PlatformError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,13 @@
 namespace rotaplan {
 
 class ListObserver;
+
+// An index outside the list: a fault of the caller, not of the platform, shown as the platform's
+// own list control shows it.
+class ListIndexError : public PlatformError {
+public:
+    using PlatformError::PlatformError;
+};
 
 // The failure of an insert past the list's capacity.
 inline constexpr const char* kUnableToInsertLine = "Unable to insert a line";

@@ -1,18 +1,73 @@
 #pragma once
 
+#include "FileIo.h"
+
+#include <memory>
 #include <string>
 
 namespace rotaplan {
 
-// Paths inside a game folder: the folder text followed by a fixed literal, nothing added,
-// removed or tested.
-std::string cycleFilePath(const std::string& folder);
-std::string mapsFolderPath(const std::string& folder);
-std::string scanFolderPath(const std::string& folder);
+using fs::ContentPieces;
+using fs::FileStamp;
+using fs::PutPiece;
+
 inline constexpr const char* kMapMask = "*.bsp";
 
-// The game folder check: the text ends in "cstrike" (byte for byte), its mapcycle.txt is a
-// file and its maps is a folder, tested in that order.
-bool isGameFolder(const std::string& folder);
+// mapcycle.txt as it was read, and the stamp that tells later whether it still is.
+struct LoadedCycleFile {
+    std::string bytes;
+    FileStamp stamp;
+};
+
+// The entries of a maps folder, one at a time, in the order the folder gives them.
+class MapsListing {
+public:
+    virtual ~MapsListing() = default;
+    // The next name that matches the mask; false at the end, or when the folder can't be read.
+    virtual bool next(std::string& name) = 0;
+    // Whether the entry next() gave last is a regular file.
+    virtual bool isRegularFile() const = 0;
+};
+
+// Everything the program needs of a game folder, wherever it lies. The paths inside it are the
+// implementation's business: callers name the files, not their paths. Failures are thrown as
+// PlatformError with the messages the user sees.
+class GameFolder {
+public:
+    virtual ~GameFolder() = default;
+
+    // The folder as the user gave it, as messages name it.
+    virtual const std::string& address() const = 0;
+    // mapcycle.txt and the maps folder, as messages name them.
+    virtual std::string cycleFileName() const = 0;
+    virtual std::string mapsFolderName() const = 0;
+
+    // The facts of the game folder check.
+    virtual bool hasCycleFile() = 0;
+    virtual bool hasMapsFolder() = 0;
+
+    virtual LoadedCycleFile readCycleFile() = 0;
+    // Replaces mapcycle.txt's whole content without ever leaving it cut. With `expected`, a file
+    // changed since that stamp is refused with FileChanged and left alone. Gives the new stamp.
+    virtual FileStamp replaceCycleFile(const ContentPieces& content, const FileStamp* expected) = 0;
+
+    // The entries of the maps folder whose names match the mask.
+    virtual std::unique_ptr<MapsListing> listMaps(const std::string& mask) = 0;
+};
+
+// Makes the game folder that an address names.
+class GameFolderOpener {
+public:
+    virtual ~GameFolderOpener() = default;
+    virtual std::unique_ptr<GameFolder> open(const std::string& address) const = 0;
+};
+
+// Where a game folder fails the check: the name must end in "cstrike" (byte for byte), its
+// mapcycle.txt must be a file and its maps a folder, tested in that order.
+enum class FolderProblem { None, NotGameFolderName, NoCycleFile, NoMapsFolder };
+FolderProblem checkGameFolder(GameFolder& folder);
+inline bool isGameFolder(GameFolder& folder) {
+    return checkGameFolder(folder) == FolderProblem::None;
+}
 
 } // namespace rotaplan

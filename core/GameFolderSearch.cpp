@@ -1,8 +1,9 @@
 #include "GameFolderSearch.h"
 
+#include "AsciiCase.h"
 #include "FileIo.h"
 #include "FileSystem.h"
-#include "GameFolder.h"
+#include "LocalGameFolder.h"
 #include "PlatformError.h"
 
 #include <algorithm>
@@ -84,12 +85,6 @@ bool isNumber(const std::string& text) {
     });
 }
 
-bool sameLetters(const std::string& text, std::string_view lowerCase) {
-    return std::equal(
-        text.begin(), text.end(), lowerCase.begin(), lowerCase.end(),
-        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 std::string libraryListOf(const stdfs::path& steamRoot) {
     const stdfs::path list = steamRoot / "steamapps" / "libraryfolders.vdf";
     std::error_code error;
@@ -127,11 +122,12 @@ std::vector<std::string> steamLibraryFolders(std::string_view vdf) {
             keyRead = true;
         } else {
             keyRead = false;
-            if (within.empty() || !sameLetters(within[0], "libraryfolders") || value.empty())
+            if (within.empty() || !fs::equalIgnoringAsciiCase(within[0], "libraryfolders") ||
+                value.empty())
                 continue;
             const bool olderLayout = within.size() == 1 && isNumber(key);
-            const bool library =
-                within.size() == 2 && isNumber(within[1]) && sameLetters(key, "path");
+            const bool library = within.size() == 2 && isNumber(within[1]) &&
+                                 fs::equalIgnoringAsciiCase(key, "path");
             if (olderLayout || library)
                 folders.push_back(value);
         }
@@ -167,7 +163,8 @@ std::vector<std::string> likelyGameFolders(const std::string& home) {
 
 std::string findGameFolder(const std::string& home) {
     for (const std::string& folder : likelyGameFolders(home)) {
-        if (isGameFolder(folder))
+        LocalGameFolder candidate(folder);
+        if (isGameFolder(candidate))
             return folder;
     }
     return {};

@@ -1,7 +1,7 @@
 #include "MapCatalog.h"
 
-#include "DirectorySearch.h"
 #include "EntryList.h"
+#include "GameFolder.h"
 
 #include <utility>
 #include <vector>
@@ -14,7 +14,7 @@ MapCatalog::~MapCatalog() { state_->alive = false; }
 
 void MapCatalog::cancel() { ++state_->generation; }
 
-void MapCatalog::search(const std::string& folder, const std::string& mask) {
+void MapCatalog::search(std::unique_ptr<MapsListing> listing) {
     // The pump may run a rescan, or close the window that owns this catalog: the copy of the
     // state outlives both, and tells this scan to stop without touching anything.
     const std::shared_ptr<State> state = state_;
@@ -25,7 +25,6 @@ void MapCatalog::search(const std::string& folder, const std::string& mask) {
             maps_.appendBatch(std::exchange(found, {}));
     };
 
-    fs::DirectorySearch directory(folder + mask);
     std::string name;
     for (;;) {
         if (pump_ != nullptr && pump_->due()) {
@@ -34,7 +33,7 @@ void MapCatalog::search(const std::string& folder, const std::string& mask) {
             if (!state->alive || state->generation != generation)
                 return;
         }
-        if (!directory.next(name))
+        if (!listing->next(name))
             break;
         // A name with a line break would come back from mapcycle.txt as two entries.
         if (name == "." || name == ".." || name.find_first_of("\r\n") != std::string::npos)
@@ -44,11 +43,11 @@ void MapCatalog::search(const std::string& folder, const std::string& mask) {
     flush();
 }
 
-void MapCatalog::rescan(const std::string& folder, const std::string& mask) {
+void MapCatalog::rescan(std::unique_ptr<MapsListing> listing) {
     const std::shared_ptr<State> state = state_;
     const std::uint64_t generation = ++state->generation;
     maps_.clear();
-    search(folder, mask);
+    search(std::move(listing));
     if (!state->alive || state->generation != generation)
         return;
     if (maps_.count() > 0)

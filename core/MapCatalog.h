@@ -7,6 +7,7 @@
 namespace rotaplan {
 
 class EntryList;
+class MapsListing;
 
 // Lets the window handle its waiting messages while a scan runs.
 class ScanPump {
@@ -29,13 +30,12 @@ public:
 
     void setPump(ScanPump* pump) { pump_ = pump; }
 
-    // Adds the map name (the entry's name less its last four bytes) of every entry of the folder
-    // that matches the mask. The folder text must end with a separator.
-    void search(const std::string& folder, const std::string& mask);
+    // Adds the map name (the entry's name less its last four bytes) of every entry listed.
+    void search(std::unique_ptr<MapsListing> listing);
 
     // Empties the list, searches, and selects the first entry. A rescan supersedes a scan still
     // running further down the stack: that one adds nothing more once it resumes.
-    void rescan(const std::string& folder, const std::string& mask);
+    void rescan(std::unique_ptr<MapsListing> listing);
 
     // Ends a running scan as a newer rescan would, without starting one.
     void cancel();

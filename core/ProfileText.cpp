@@ -1,6 +1,7 @@
 #include "ProfileText.h"
 
 #include "AsciiCase.h"
+#include "LineSplit.h"
 
 #include <vector>
 
@@ -16,19 +17,10 @@ struct Line {
 
 std::vector<Line> splitLines(std::string_view text) {
     std::vector<Line> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            lines.push_back({pos, text.size(), text.size()});
-            break;
-        }
-        std::size_t next = end + 1;
-        if (text[end] == '\r' && next < text.size() && text[next] == '\n')
-            ++next;
-        lines.push_back({pos, end, next});
-        pos = next;
-    }
+    forEachLine(text, [&](std::string_view line, std::string_view lineBreak) {
+        const auto begin = static_cast<std::size_t>(line.data() - text.data());
+        lines.push_back({begin, begin + line.size(), begin + line.size() + lineBreak.size()});
+    });
     return lines;
 }
 
@@ -40,16 +32,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fs::lowerAscii(a[i]) != fs::lowerAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 bool isQuote(char c) { return c == '"' || c == '\''; }
@@ -96,7 +78,7 @@ Located locate(std::string_view text, std::string_view section, std::string_view
         if (auto name = sectionName(line)) {
             if (inSection)
                 break;
-            if (!found.header && equalNoCase(*name, section)) {
+            if (!found.header && fs::equalIgnoringAsciiCase(*name, section)) {
                 found.header = i;
                 found.lastInSection = i;
                 inSection = true;
@@ -107,7 +89,8 @@ Located locate(std::string_view text, std::string_view section, std::string_view
             continue;
         if (!trim(line).empty())
             found.lastInSection = i;
-        if (auto kv = keyLine(line); kv && !found.keyIndex && equalNoCase(kv->key, key))
+        if (auto kv = keyLine(line);
+            kv && !found.keyIndex && fs::equalIgnoringAsciiCase(kv->key, key))
             found.keyIndex = i;
     }
     return found;

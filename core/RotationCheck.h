@@ -17,6 +17,8 @@ struct Finding {
     std::size_t line = 0; // 0: about the file as a whole
     Severity severity = Severity::Note;
     std::string message;
+    // The file the finding is about, as messages name it.
+    std::string file = {};
 
     bool operator==(const Finding&) const = default;
 };
@@ -43,8 +45,35 @@ struct MapsFolder {
     std::vector<std::string> otherCaseFiles = {};
 };
 
-// With `listUnused`, a note for every map that no line names.
-RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps, bool listUnused);
+class MapIndex;
+
+// What the passes of a check look at, and what they share.
+struct CheckSubject {
+    std::string_view cycleText;
+    // mapcycle.txt, as the findings about it name it.
+    std::string cycleFile;
+    const MapsFolder& maps;
+    // The maps, marked by the rotation's pass with those that a line names.
+    MapIndex& index;
+};
+
+// One pass of the check: adds its findings, and fixes where there is exactly one answer.
+class CheckPass {
+public:
+    virtual ~CheckPass() = default;
+    virtual void run(CheckSubject& subject, RotationReport& report) const = 0;
+};
+
+// The lines of the rotation against the maps; it comes first, the others build on its marks.
+const CheckPass& rotationLinesPass();
+// A note for every map that no line names.
+const CheckPass& unusedMapsPass();
+
+using CheckPasses = std::vector<const CheckPass*>;
+
+// Runs the passes in order; findings come in the order the passes give them.
+RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps,
+                             const CheckPasses& passes, const std::string& cycleFile = {});
 
 // The text with the fixes made and every other byte as it was: the line breaks, and what
 // follows a NUL byte, stay.

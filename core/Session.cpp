@@ -3,9 +3,10 @@
 #include "CycleFile.h"
 #include "Editing.h"
 #include "FileSystem.h"
-#include "GameFolder.h"
+#include "PlatformError.h"
 #include "Settings.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace rotaplan {
@@ -16,71 +17,97 @@ CommandResult errorBox(const char* message) { return {CommandResult::Box::Error,
 
 CommandResult closing() { return {CommandResult::Box::None, {}, true}; }
 
+std::string changedSinceLoad(const std::string& file) {
+    std::string text = kChangedSinceLoad;
+    return text.replace(text.find("%s"), 2, file);
+}
+
 } // namespace
 
-Session::Session(SettingsFiles settings, Collation mapOrder)
-    : Session(std::move(settings), ownGamePath_, std::move(mapOrder)) {}
-
-Session::Session(SettingsFiles settings, std::string& gamePath, Collation mapOrder)
-    : settings_(std::move(settings)), gamePath_(gamePath),
+Session::Session(SettingsFiles settings, Collation mapOrder, const GameFolderOpener& folders)
+    : settings_(std::move(settings)), folders_(folders),
       maps_({.sorted = true, .multiSelect = true}, std::move(mapOrder)), catalog_(maps_) {}
+
+GameFolder& Session::folder() {
+    if (!folder_ || folder_->address() != gamePath_)
+        folder_ = folders_.open(gamePath_);
+    return *folder_;
+}
+
+void Session::setGamePath(std::string path) {
+    // The list no longer comes from the file that the path now names.
+    if (path != gamePath_)
+        loaded_.reset();
+    gamePath_ = std::move(path);
+}
+
+void Session::loadCycle() { loaded_ = loadCycleList(cycle_, folder()); }
+
+void Session::rescanMaps() { catalog_.rescan(folder().listMaps(kMapMask)); }
 
 StartupOutcome Session::start() {
     const std::string settings = settings_.fileToRead();
     if (!fs::isFile(settings))
         return StartupOutcome::FolderNeeded;
-    gamePath_ = readRememberedFolder(settings);
-    if (!isGameFolder(gamePath_))
+    setGamePath(readRememberedFolder(settings));
+    if (!isGameFolder(folder()))
         return StartupOutcome::FolderNeeded;
-    loadCycleList(cycle_, cycleFilePath(gamePath_));
-    catalog_.rescan(scanFolderPath(gamePath_), kMapMask);
+    loadCycle();
+    rescanMaps();
     return StartupOutcome::ListsFilled;
 }
 
-CommandResult Session::applyChosenFolder(const std::string& folder) {
-    if (!isGameFolder(folder))
+CommandResult Session::applyChosenFolder(const std::string& chosen) {
+    std::unique_ptr<GameFolder> candidate = folders_.open(chosen);
+    if (!isGameFolder(*candidate))
         return errorBox(kNotValidPath);
-    writeRememberedFolder(settings_, folder);
-    gamePath_ = folder;
-    loadCycleList(cycle_, cycleFilePath(gamePath_));
-    catalog_.rescan(scanFolderPath(gamePath_), kMapMask);
+    writeRememberedFolder(settings_, chosen);
+    setGamePath(chosen);
+    folder_ = std::move(candidate);
+    loadCycle();
+    rescanMaps();
     return closing();
 }
 
 CommandResult Session::reloadCycle(CycleReload reload) {
-    gamePath_ = readRememberedFolder(settings_.fileToRead());
-    if (gamePath_.empty() || !fs::isFile(cycleFilePath(gamePath_)))
+    setGamePath(readRememberedFolder(settings_.fileToRead()));
+    if (gamePath_.empty() || !folder().hasCycleFile())
         return errorBox(kCycleFileNotFound);
-    if (reload == CycleReload::EmptyListFirst)
+    if (reload == CycleReload::EmptyListFirst) {
         cycle_.clear();
-    loadCycleList(cycle_, cycleFilePath(gamePath_));
+        loaded_.reset();
+    }
+    loadCycle();
     return {};
 }
 
 CommandResult Session::rescanMapsFolder() {
-    gamePath_ = readRememberedFolder(settings_.fileToRead());
-    if (gamePath_.empty() || !fs::isDirectory(mapsFolderPath(gamePath_)))
+    setGamePath(readRememberedFolder(settings_.fileToRead()));
+    if (gamePath_.empty() || !folder().hasMapsFolder())
         return errorBox(kMapsFolderNotFound);
-    catalog_.rescan(scanFolderPath(gamePath_), kMapMask);
+    rescanMaps();
     return {};
 }
 
-CommandResult Session::save() {
+CommandResult Session::write(bool overwriteChanges, bool closeAfter) {
     if (cycle_.count() == 0)
         return {CommandResult::Box::Information, kEmptyListToSave, false};
     // An empty path would name a mapcycle.txt outside any game folder.
     if (gamePath_.empty())
         return errorBox(kPathNotSet);
-    saveCycleList(cycle_, cycleFilePath(gamePath_));
-    return {};
+    const FileStamp* expected = overwriteChanges || !loaded_ ? nullptr : &*loaded_;
+    try {
+        loaded_ = saveCycleList(cycle_, folder(), expected);
+    } catch (const FileChanged&) {
+        return {CommandResult::Box::Question, changedSinceLoad(folder().cycleFileName()), false,
+                [this, closeAfter] { return write(true, closeAfter); }};
+    }
+    return {CommandResult::Box::None, {}, closeAfter};
 }
 
-CommandResult Session::saveAndExit() {
-    CommandResult result = save();
-    if (result.box == CommandResult::Box::None)
-        result.closeWindow = true;
-    return result;
-}
+CommandResult Session::save() { return write(false, false); }
+
+CommandResult Session::saveAndExit() { return write(false, true); }
 
 CommandResult Session::exitProgram() { return closing(); }
 

@@ -3,11 +3,15 @@
 #include "Collation.h"
 #include "CommandResult.h"
 #include "EntryList.h"
+#include "GameFolder.h"
+#include "LocalGameFolder.h"
 #include "MapCatalog.h"
 #include "RandomSource.h"
 #include "Reordering.h"
 #include "SettingsLocation.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace rotaplan {
@@ -20,20 +24,22 @@ enum class StartupOutcome { ListsFilled, FolderNeeded };
 // a program without windows.
 class Session {
 public:
-    // The game path is kept by the session, or where the caller keeps it. The maps are sorted in
-    // the given order.
-    explicit Session(SettingsFiles settings, Collation mapOrder = {});
-    Session(SettingsFiles settings, std::string& gamePath, Collation mapOrder = {});
+    // The maps are sorted in the given order; game folders are opened by `folders`.
+    explicit Session(SettingsFiles settings, Collation mapOrder = {},
+                     const GameFolderOpener& folders = LocalFolderOpener::instance());
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     const SettingsFiles& settings() const { return settings_; }
+    // The current game folder: empty at first, set by the start-up and the folder commands.
     const std::string& gamePath() const { return gamePath_; }
     EntryList& maps() { return maps_; }
     EntryList& cycle() { return cycle_; }
     EntryList& scratch() { return scratch_; }
     MapCatalog& catalog() { return catalog_; }
     RandomSource& random() { return random_; }
+    // Makes the text the game path, as the start-up and the folder commands do, loading nothing.
+    void setGamePath(std::string path);
 
     // Reads the remembered folder into the game path and, when it passes the game folder check,
     // loads the cycle and scans the maps. A platform failure in the load or the scan is thrown,
@@ -43,6 +49,8 @@ public:
     CommandResult applyChosenFolder(const std::string& folder);
     CommandResult reloadCycle(CycleReload reload);
     CommandResult rescanMapsFolder();
+    // Refuses to write over a file that another program changed since it was loaded: the result
+    // asks whether to overwrite it.
     CommandResult save();
     CommandResult saveAndExit();
     static CommandResult exitProgram();
@@ -61,9 +69,19 @@ public:
     void releaseOnCycle(int row);
 
 private:
+    // The game folder the game path names, opened again only when the path has changed.
+    GameFolder& folder();
+    void loadCycle();
+    void rescanMaps();
+    CommandResult write(bool overwriteChanges, bool closeAfter);
+
     SettingsFiles settings_;
-    std::string ownGamePath_;
-    std::string& gamePath_;
+    const GameFolderOpener& folders_;
+    std::string gamePath_;
+    std::unique_ptr<GameFolder> folder_;
+    // The cycle file as the cycle list was loaded from it; nothing when the list came from
+    // elsewhere.
+    std::optional<FileStamp> loaded_;
     EntryList maps_;
     EntryList cycle_;
     EntryList scratch_;

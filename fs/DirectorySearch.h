@@ -16,10 +16,14 @@ public:
 
     // The next matching name; false at the end, or when the folder is missing or unreadable.
     bool next(std::string& name);
+    // Whether the entry next() gave last is a regular file, links followed.
+    bool isRegularFile() const;
 
 private:
     void* handle_ = nullptr;
     std::string mask_;
+    std::string last_;
+    unsigned char lastKind_ = 0;
 };
 
 } // namespace rotaplan::fs

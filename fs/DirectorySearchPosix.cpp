@@ -4,6 +4,7 @@
 #include "MaskMatch.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace rotaplan::fs {
 
@@ -26,10 +27,22 @@ bool DirectorySearch::next(std::string& name) {
         std::string_view candidate(entry->d_name);
         if (matchesMask(candidate, mask_)) {
             name.assign(candidate);
+            last_.assign(candidate);
+            lastKind_ = entry->d_type;
             return true;
         }
     }
     return false;
+}
+
+bool DirectorySearch::isRegularFile() const {
+    if (lastKind_ == DT_REG)
+        return true;
+    if (lastKind_ != DT_LNK && lastKind_ != DT_UNKNOWN)
+        return false;
+    struct stat st {};
+    return ::fstatat(::dirfd(static_cast<DIR*>(handle_)), last_.c_str(), &st, 0) == 0 &&
+           S_ISREG(st.st_mode);
 }
 
 } // namespace rotaplan::fs

@@ -47,4 +47,9 @@ bool DirectorySearch::next(std::string& name) {
     return true;
 }
 
+bool DirectorySearch::isRegularFile() const {
+    const DWORD attributes = static_cast<const FindSearch*>(handle_)->entry.dwFileAttributes;
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 } // namespace rotaplan::fs

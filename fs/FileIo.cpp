@@ -129,6 +129,10 @@ void rewriteInPlace(int fd, std::size_t oldSize, const ContentPieces& content, F
     }
 }
 
+FileStamp oldStamp(Replacement& target) {
+    return target.file().valid() ? stampOf(target.file().get()) : FileStamp{};
+}
+
 } // namespace
 
 std::string temporaryNameFor(const std::string& name) {
@@ -156,7 +160,7 @@ FileWriter& FileWriter::system() {
     return writer;
 }
 
-std::string readWholeFile(const std::string& path) {
+std::string readWholeFile(const std::string& path, FileStamp* stamp) {
     if (!holdsNoNul(path))
         throw PlatformError(openErrorMessage(path, kFileNotFoundError));
     std::size_t size = 0;
@@ -164,25 +168,32 @@ std::string readWholeFile(const std::string& path) {
     FileDescriptor fd = openForReading(path, size, error);
     if (!fd.valid())
         throw PlatformError(openErrorMessage(path, error));
+    if (stamp != nullptr)
+        *stamp = stampOf(fd.get());
     return readToEnd(fd.get(), size);
 }
 
-void replaceFile(const std::string& path, std::string_view content, FileWriter& writer) {
+FileStamp replaceFile(const std::string& path, std::string_view content, FileWriter& writer,
+                      const FileStamp* expected) {
     const ContentPieces whole = [content](const PutPiece& put) { return put(content); };
-    replaceFile(path, whole, writer);
+    return replaceFile(path, whole, writer, expected);
 }
 
-void replaceFile(const std::string& path, const ContentPieces& content, FileWriter& writer) {
+FileStamp replaceFile(const std::string& path, const ContentPieces& content, FileWriter& writer,
+                      const FileStamp* expected) {
     if (!holdsNoNul(path))
         throw PlatformError(createErrorMessage(path, kInvalidNameError));
     Replacement target(path);
+    // Compared while the file is held, so that no other Rotaplan can change it after the look.
+    if (expected != nullptr && oldStamp(target) != *expected)
+        throw FileChanged(path + " was changed by another program since it was read");
     int error = 0;
     FileDescriptor& temp = target.createTemporary(error);
     if (!temp.valid()) {
         if (!target.file().valid())
             throw PlatformError(createErrorMessage(path, error));
         rewriteInPlace(target.file().get(), target.fileSize(), content, writer);
-        return;
+        return stampOf(target.file().get());
     }
     fillTemporary(writer, target, temp, content);
     if (const int refused = target.commit(); refused != 0) {
@@ -191,7 +202,9 @@ void replaceFile(const std::string& path, const ContentPieces& content, FileWrit
         if (!target.file().valid() || !inPlaceAfterRefusedRename(refused))
             throw PlatformError(createErrorMessage(path, refused));
         rewriteInPlace(target.file().get(), target.fileSize(), content, writer);
+        return stampOf(target.file().get());
     }
+    return target.committedStamp();
 }
 
 } // namespace rotaplan::fs

@@ -26,6 +26,7 @@ bool seekToStart(int fd);
 // position stays.
 bool reserveRoom(int fd, std::size_t size);
 bool truncateTo(int fd, std::size_t size);
+FileStamp stampOf(int fd);
 
 class FileDescriptor {
 public:
@@ -81,6 +82,8 @@ public:
     void discardTemporary();
     // Puts the flushed and closed new file in the old one's place: 0, or the system's error code.
     int commit();
+    // The stamp of the file in the old one's place after commit().
+    FileStamp committedStamp() const;
 
 private:
     struct State;

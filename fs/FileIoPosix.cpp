@@ -219,6 +219,21 @@ bool reserveRoom(int fd, std::size_t size) {
 
 bool truncateTo(int fd, std::size_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
 
+namespace {
+
+FileStamp stampFrom(const struct stat& st) {
+    return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+FileStamp stampOf(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? stampFrom(st) : FileStamp{};
+}
+
 FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error) {
     // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -253,6 +268,7 @@ struct Replacement::State {
     // has been closed already.
     FileDescriptor tempLock;
     std::string tempName;
+    FileStamp committed;
 };
 
 Replacement::Replacement(const std::string& path) : state_(std::make_unique<State>()) {
@@ -335,6 +351,8 @@ FileDescriptor& Replacement::createTemporary(int& error) {
     return s.temp;
 }
 
+FileStamp Replacement::committedStamp() const { return state_->committed; }
+
 void Replacement::discardTemporary() {
     State& s = *state_;
     s.temp.reset();
@@ -353,6 +371,7 @@ int Replacement::commit() {
     State& s = *state_;
     if (::renameat(s.folder.get(), s.tempName.c_str(), s.folder.get(), s.name.c_str()) != 0)
         return errno;
+    s.committed = stampOf(s.tempLock.get());
     s.tempName.clear();
     s.tempLock.reset();
     syncFolder(s.folder.get());

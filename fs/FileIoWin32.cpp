@@ -85,6 +85,20 @@ long writeDescriptor(int fd, const char* data, std::size_t size) {
 
 int syncDescriptor(int fd) { return _commit(fd); }
 
+FileStamp stampOf(int fd) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info))
+        return {};
+    auto join = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    return {true, info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+            join(info.nFileSizeHigh, info.nFileSizeLow),
+            static_cast<std::int64_t>(
+                join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+}
+
 // Others may read the file meanwhile but not write it; the open fails while one writes it.
 FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error) {
     FileDescriptor fd(openShared(path, _O_RDONLY, _SH_DENYWR, error));
@@ -103,6 +117,7 @@ struct Replacement::State {
     long long oldSize = 0;
     FileDescriptor temp;
     std::string tempPath;
+    FileStamp committed;
 };
 
 // A link in the path's place is replaced by the file itself: links to files are rare on Windows.
@@ -164,7 +179,12 @@ int Replacement::commit() {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return static_cast<int>(GetLastError());
     s.tempPath.clear();
+    int error = 0;
+    const FileDescriptor renamed(openShared(s.path, _O_RDONLY, _SH_DENYNO, error));
+    s.committed = renamed.valid() ? stampOf(renamed.get()) : FileStamp{};
     return 0;
 }
+
+FileStamp Replacement::committedStamp() const { return state_->committed; }
 
 } // namespace rotaplan::fs

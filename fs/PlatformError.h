@@ -12,6 +12,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A file that is no longer as it was read: another program wrote it meanwhile. Nothing was written.
+class FileChanged : public PlatformError {
+public:
+    using PlatformError::PlatformError;
+};
+
 inline constexpr const char* kStreamWriteError = "Stream write error";
 
 } // namespace rotaplan

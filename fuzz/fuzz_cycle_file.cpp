@@ -43,10 +43,10 @@ void roundTripThroughFile(std::string_view bytes, const std::vector<std::string>
     const std::string path = scratch.file();
     fs::replaceFile(path, bytes);
     EntryList cycle;
-    loadCycleList(cycle, path);
+    fillCycleList(cycle, fs::readWholeFile(path));
     require(cycle.entries() == entries, "the file loads as its split bytes");
     require(cycle.currentIndex() == (entries.empty() ? -1 : 0), "the first entry is current");
-    saveCycleList(cycle, path);
+    fs::replaceFile(path, cycleContent(cycle));
     require(fs::readWholeFile(path) == saved, "the file saves as the joined entries");
 }
 

@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 
@@ -16,13 +17,13 @@ namespace {
 
 constexpr int kTextMargin = 2;
 
-// Runs the work with the flag set, so that the changes it makes are not taken back.
+// Runs the work with the flag set, so that the changes it makes are not taken back. The flag
+// goes back even when the work throws, or the box would stop following its list for good.
 template <typename Work> void whileSyncing(bool& syncing, Work work) {
     if (syncing)
         return;
-    syncing = true;
+    const QScopedValueRollback<bool> guard(syncing, true);
     work();
-    syncing = false;
 }
 
 // A control character in an entry is drawn as a space: a tab would otherwise jump to a tab stop,

@@ -1,5 +1,7 @@
 #include "MessageBoxes.h"
 
+#include "ByteText.h"
+#include "CommandResult.h"
 #include "DialogLayout.h"
 
 #include <QApplication>
@@ -25,14 +27,16 @@ protected:
     }
 };
 
-void showBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
-    ScreenCentredBox box(icon, title, text, QMessageBox::Ok);
+int showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton safe = QMessageBox::Ok) {
+    ScreenCentredBox box(icon, title, text, buttons);
     // Messages carry paths and names from outside: never read them as markup or links.
     box.setTextFormat(Qt::PlainText);
-    // One button that Enter, Esc and the close button all answer.
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
+    // Enter, Esc and the close button answer with the button that changes nothing.
+    box.setDefaultButton(safe);
+    box.setEscapeButton(safe);
+    return box.exec();
 }
 
 } // namespace
@@ -53,6 +57,28 @@ void showInformationBox(const QString& text) {
 
 void showPlatformError(const QString& message) {
     showBox(QMessageBox::Critical, kApplicationTitle, platformErrorText(message));
+}
+
+bool askQuestion(const QString& text) {
+    return showBox(QMessageBox::Warning, QStringLiteral("Confirm"), text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool showCommandResult(const CommandResult& result) {
+    const QString text = displayText(result.message);
+    switch (result.box) {
+    case CommandResult::Box::Error:
+        showErrorBox(text);
+        break;
+    case CommandResult::Box::Information:
+        showInformationBox(text);
+        break;
+    case CommandResult::Box::Question:
+        return askQuestion(text) && showCommandResult(result.ifConfirmed());
+    case CommandResult::Box::None:
+        break;
+    }
+    return result.closeWindow;
 }
 
 } // namespace rotaplan::ui

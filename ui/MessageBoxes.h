@@ -4,17 +4,28 @@
 
 class QWidget;
 
+namespace rotaplan {
+struct CommandResult;
+}
+
 namespace rotaplan::ui {
 
-// The three message boxes every window uses. All are modal and have one OK button.
+// The message boxes every window uses. All are modal.
 
-// Title "Error", stop icon.
+// These three have one OK button. Title "Error", stop icon.
 void showErrorBox(const QString& text);
 // Title "Information", information icon.
 void showInformationBox(const QString& text);
 // The box for failures no operation foresees: titled with the application title, stop icon, the
 // message with a full stop added when it ends in a letter, digit or the like.
 void showPlatformError(const QString& message);
+
+// Title "Confirm", warning icon, Yes and No; No is the default and what Esc answers. True for Yes.
+bool askQuestion(const QString& text);
+
+// Shows the box a command's result asks for; a Yes to its question runs the follow-up, whose
+// result is shown in turn. True when the window that ran the command should close.
+bool showCommandResult(const CommandResult& result);
 
 // The platform error box's text: a full stop added when the message ends in a character that
 // comes after "." (a letter or a digit, not "!", ")" or "." itself).

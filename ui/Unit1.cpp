@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include "Application.h"
-#include "ByteText.h"
 #include "ListBox.h"
 #include "MessageBoxes.h"
 #include "SpinButton.h"
@@ -17,8 +16,12 @@
 
 #include <utility>
 
-std::string GamePath;
 TForm1* Form1 = nullptr;
+
+const std::string& GamePath() {
+    static const std::string none;
+    return Form1 != nullptr ? Form1->session().gamePath() : none;
+}
 
 namespace {
 
@@ -44,7 +47,7 @@ QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& capti
 } // namespace
 
 TForm1::TForm1(rotaplan::SettingsFiles settings)
-    : session_(std::move(settings), GamePath, rotaplan::Collation::userLocale()) {
+    : session_(std::move(settings), rotaplan::Collation::userLocale()) {
     Form1 = this;
     session_.catalog().setPump(&pump_);
     setWindowTitle(QStringLiteral("RotaplanRus"));
@@ -156,12 +159,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::finish(const rotaplan::CommandResult& result) {
-    using Box = rotaplan::CommandResult::Box;
-    if (result.box == Box::Error)
-        rotaplan::ui::showErrorBox(rotaplan::ui::displayText(result.message));
-    else if (result.box == Box::Information)
-        rotaplan::ui::showInformationBox(rotaplan::ui::displayText(result.message));
-    if (result.closeWindow)
+    if (rotaplan::ui::showCommandResult(result))
         close();
 }
 

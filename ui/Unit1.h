@@ -21,8 +21,9 @@ class ListBox;
 class SpinButton;
 } // namespace rotaplan::ui
 
-// The current game folder: empty at start, set by the start-up and the folder commands.
-extern std::string GamePath;
+// The current game folder, which the main window's session keeps: empty at start, set by the
+// start-up and the folder commands.
+const std::string& GamePath();
 
 // The main window: the available maps on the left, the map cycle on the right, the buttons
 // between and below them, and the menu bar. Each handler runs one core operation and shows

@@ -190,9 +190,7 @@ void TForm2::Button1Click() {
         const BusyWhile busy(applying_);
         result = session_->applyChosenFolder(folderText());
     }
-    if (result.box == rotaplan::CommandResult::Box::Error)
-        rotaplan::ui::showErrorBox(rotaplan::ui::displayText(result.message));
-    if (result.closeWindow)
+    if (rotaplan::ui::showCommandResult(result))
         accept();
 }
 

@@ -145,7 +145,7 @@ TEST_F(CheckCommandTest, WithoutAFolderChecksTheRememberedOne) {
     EXPECT_EQ(outcome.status, 1);
 }
 
-TEST_F(CheckCommandTest, AFolderOrAFileThatCannotBeReadGivesTheWindowsMessage) {
+TEST_F(CheckCommandTest, AFolderOrAFileThatCannotBeReadSaysWhatToGive) {
     makeGameFolder("de_dust2\r\n", kMaps);
     makeGameFolder("de_dust2\r\n", kMaps, "nomaps/cstrike");
     stdfs::remove_all(dir.path() / "nomaps/cstrike/maps");
@@ -156,9 +156,13 @@ TEST_F(CheckCommandTest, AFolderOrAFileThatCannotBeReadGivesTheWindowsMessage) {
         std::string err;
     };
     const Row rows[] = {
-        {{}, prefix + kPathNotSet + "\n"},
-        {{"missing/cstrike"}, prefix + "missing/cstrike: " + kCycleFileNotFound + "\n"},
-        {{"nomaps/cstrike"}, prefix + "nomaps/cstrike: " + kMapsFolderNotFound + "\n"},
+        {{}, prefix + "Path is not set! Give the path to Your 'cstrike' folder as GAME_FOLDER.\n"},
+        {{"missing/cstrike"},
+         prefix + "missing/cstrike: File 'mapcycle.txt' not found! Give the path to Your " +
+             "'cstrike' folder as GAME_FOLDER.\n"},
+        {{"nomaps/cstrike"},
+         prefix + "nomaps/cstrike: Folder 'maps' not found! Give the path to Your 'cstrike' " +
+             "folder as GAME_FOLDER.\n"},
         {{"valve"}, prefix + "valve: " + kNotValidPath + "\n"},
         {{"cstrike/"}, prefix + "cstrike/: " + kNotValidPath + "\n"},
         {{"--fast"}, prefix + "unknown option '--fast'\nTry 'rotaplan check --help'.\n"},
@@ -280,6 +284,44 @@ TEST_F(CheckCommandTest, AFailedFixLosesNothing) {
     EXPECT_EQ(result, "2 " + failure + "Permission denied; nothing was changed\n");
 #endif
     EXPECT_EQ(readBytes(cyclePath), kMessyCycle);
+    EXPECT_EQ(folderNames(dir.file("cstrike")), (Lines{"mapcycle.txt", "maps"}));
+}
+
+// A game folder whose mapcycle.txt another program saves right after the check has read it.
+class SavedMeanwhile : public GameFolderOpener {
+public:
+    explicit SavedMeanwhile(std::string theirs) : theirs_(std::move(theirs)) {}
+
+    std::unique_ptr<GameFolder> open(const std::string& address) const override {
+        class Folder : public LocalGameFolder {
+        public:
+            Folder(const std::string& path, const std::string& theirs)
+                : LocalGameFolder(path), theirs_(theirs) {}
+            LoadedCycleFile readCycleFile() override {
+                LoadedCycleFile read = LocalGameFolder::readCycleFile();
+                writeBytes(cycleFileName(), theirs_);
+                return read;
+            }
+
+        private:
+            const std::string& theirs_;
+        };
+        return std::make_unique<Folder>(address, theirs_);
+    }
+
+private:
+    std::string theirs_;
+};
+
+TEST_F(CheckCommandTest, FixRefusesToWriteOverASaveMadeSinceItsRead) {
+    makeGameFolder(kMessyCycle, kMessyMaps);
+    const std::string theirs = "de_dust2\r\n";
+    std::ostringstream out, err;
+    const int status =
+        runCheckCommand({"--fix", "cstrike"}, settingsPath, out, err, SavedMeanwhile(theirs));
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.str().find("was changed by another program"), std::string::npos) << err.str();
+    EXPECT_EQ(readBytes(cyclePath), theirs);
     EXPECT_EQ(folderNames(dir.file("cstrike")), (Lines{"mapcycle.txt", "maps"}));
 }
 

@@ -39,7 +39,7 @@ TEST(Collation, LessComparesKeysFirstThenNames) {
 TEST(Collation, AnInjectedKeyFunctionDecidesTheOrder) {
     // Reverse alphabetical order, as some other locale might give it.
     Collation reversed([](std::string_view name) {
-        std::string key = asciiLower(name);
+        std::string key = fs::lowerAscii(name);
         for (char& ch : key)
             ch = static_cast<char>(255 - static_cast<unsigned char>(ch));
         return key + '\xff';

@@ -1,6 +1,6 @@
 #include "CoreTestHelpers.h"
-#include "CycleFile.h"
 #include "EntryList.h"
+#include "LocalFileHelpers.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +28,9 @@ TEST_F(CycleFilePosixTest, AFifoIsRefusedWithoutHanging) {
     ::alarm(20); // a hang ends the test instead of the run
     EntryList cycle;
     cycle.append("a");
-    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
+    EXPECT_EQ(thrownMessage([&] { testing::loadCycleFile(cycle, path); }),
               "Cannot open file \"" + path + "\". Invalid argument");
-    EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
+    EXPECT_EQ(thrownMessage([&] { testing::saveCycleFile(cycle, path); }),
               "Cannot create file \"" + path + "\". Invalid argument");
     ::alarm(0);
     EXPECT_EQ(cycle.entries(), (Lines{"a"}));
@@ -42,7 +42,7 @@ TEST_F(CycleFilePosixTest, AFifoIsRefusedWithoutHanging) {
 TEST_F(CycleFilePosixTest, AFileWhoseSizeSaysNothingIsReadToItsEnd) {
     // Files of /proc report a size of 0 and still have content.
     EntryList cycle;
-    loadCycleList(cycle, "/proc/self/status");
+    testing::loadCycleFile(cycle, "/proc/self/status");
     ASSERT_GT(cycle.count(), 5);
     EXPECT_EQ(cycle.text(0).rfind("Name:", 0), 0u);
 }

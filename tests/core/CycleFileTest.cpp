@@ -1,8 +1,8 @@
-#include "CycleFile.h"
 #include "CoreTestHelpers.h"
 #include "EntryList.h"
 #include "FileHeldOpen.h"
 #include "FileSystem.h"
+#include "LocalFileHelpers.h"
 #include "PlatformError.h"
 #include "ProcessHelpers.h"
 #include "SystemErrors.h"
@@ -79,7 +79,7 @@ TEST(LoadBytes, SplitsAtEveryLineBreakAndStopsAtTheFirstNul) {
         TempDir dir;
         writeBytes(dir.file("mapcycle.txt"), c.bytes);
         EntryList cycle;
-        loadCycleList(cycle, dir.file("mapcycle.txt"));
+        testing::loadCycleFile(cycle, dir.file("mapcycle.txt"));
         EXPECT_EQ(cycle.entries(), c.entries);
         EXPECT_EQ(cycle.currentIndex(), c.entries.empty() ? -1 : 0);
     }
@@ -115,11 +115,11 @@ TEST(SaveBytes, WritesCrLfAfterEveryEntry) {
         TempDir dir;
         EntryList cycle;
         cycle.appendBatch(c.entries);
-        saveCycleList(cycle, dir.file("mapcycle.txt"));
+        testing::saveCycleFile(cycle, dir.file("mapcycle.txt"));
         EXPECT_EQ(readBytes(dir.file("mapcycle.txt")), c.bytes);
 
         EntryList back;
-        loadCycleList(back, dir.file("mapcycle.txt"));
+        testing::loadCycleFile(back, dir.file("mapcycle.txt"));
         EXPECT_EQ(back.entries(), c.entries);
     }
 }
@@ -133,8 +133,8 @@ protected:
 TEST_F(CycleFileTest, LoadThenSaveNormalisesBreaksAndDropsEverythingFromTheFirstNul) {
     writeBytes(path, "a\nb\rc\r\n\n d \n\r\xEF\xBB\xBF\0tail\r\n"s);
     EntryList cycle;
-    loadCycleList(cycle, path);
-    saveCycleList(cycle, path);
+    testing::loadCycleFile(cycle, path);
+    testing::saveCycleFile(cycle, path);
     EXPECT_EQ(readBytes(path), "a\r\nb\r\nc\r\n\r\n d \r\n\r\n\xEF\xBB\xBF\r\n");
 }
 
@@ -142,14 +142,14 @@ TEST_F(CycleFileTest, SaveLeavesTheListAndItsCurrentEntryAlone) {
     EntryList cycle;
     cycle.appendBatch({"a", "b"});
     cycle.setCurrent(1);
-    saveCycleList(cycle, path);
+    testing::saveCycleFile(cycle, path);
     EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
     EXPECT_EQ(cycle.currentIndex(), 1);
 }
 
 TEST_F(CycleFileTest, SavingAnEmptyListTruncatesAnExistingFile) {
     writeBytes(path, "a\r\nb\r\n");
-    saveCycleList(EntryList(), path);
+    testing::saveCycleFile(EntryList(), path);
     EXPECT_EQ(readBytes(path), "");
 }
 
@@ -158,12 +158,12 @@ TEST_F(CycleFileTest, LoadReplacesEntriesAndMakesTheFirstCurrent) {
     EntryList cycle;
     cycle.appendBatch({"old1", "old2", "old3"});
     cycle.setCurrent(2);
-    loadCycleList(cycle, path);
+    testing::loadCycleFile(cycle, path);
     EXPECT_EQ(cycle.entries(), (Lines{"x", "y"}));
     EXPECT_EQ(cycle.currentIndex(), 0);
 
     writeBytes(path, "");
-    loadCycleList(cycle, path);
+    testing::loadCycleFile(cycle, path);
     EXPECT_TRUE(cycle.entries().empty());
     EXPECT_EQ(cycle.currentIndex(), -1);
 }
@@ -172,7 +172,7 @@ TEST_F(CycleFileTest, AFileThatCannotBeOpenedLeavesTheListAsItWas) {
     EntryList cycle;
     cycle.appendBatch({"a", "b"});
     cycle.setCurrent(1);
-    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
+    EXPECT_EQ(thrownMessage([&] { testing::loadCycleFile(cycle, path); }),
               "Cannot open file \"" + path + "\". " + fs::systemErrorText(kNoSuchFile));
     EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
     EXPECT_EQ(cycle.currentIndex(), 1);
@@ -181,10 +181,10 @@ TEST_F(CycleFileTest, AFileThatCannotBeOpenedLeavesTheListAsItWas) {
 TEST_F(CycleFileTest, TheErrorShowsTheAbsolutePath) {
     ScopedCurrentDir here(dir.str());
     EntryList cycle;
-    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, "missing.txt"); }),
+    EXPECT_EQ(thrownMessage([&] { testing::loadCycleFile(cycle, "missing.txt"); }),
               "Cannot open file \"" + dir.file("missing.txt") + "\". " +
                   fs::systemErrorText(kNoSuchFile));
-    EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, "no/such/folder.txt"); }),
+    EXPECT_EQ(thrownMessage([&] { testing::saveCycleFile(cycle, "no/such/folder.txt"); }),
               "Cannot create file \"" + dir.file("no/such/folder.txt") + "\". " +
                   fs::systemErrorText(kNoSuchFolder));
 }
@@ -193,9 +193,9 @@ TEST_F(CycleFileTest, AFolderIsRefusedWithTheOpenAndCreateErrors) {
     std::filesystem::create_directory(path);
     EntryList cycle;
     cycle.append("a");
-    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
+    EXPECT_EQ(thrownMessage([&] { testing::loadCycleFile(cycle, path); }),
               "Cannot open file \"" + path + "\". " + fs::systemErrorText(kIsAFolder));
-    EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
+    EXPECT_EQ(thrownMessage([&] { testing::saveCycleFile(cycle, path); }),
               "Cannot create file \"" + path + "\". " + fs::systemErrorText(kIsAFolder));
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_TRUE(std::filesystem::is_empty(path));
@@ -210,7 +210,7 @@ TEST_F(CycleFileTest, ALargeFileLoadsWhole) {
     }
     writeBytes(path, bytes);
     EntryList cycle;
-    loadCycleList(cycle, path);
+    testing::loadCycleFile(cycle, path);
     EXPECT_EQ(cycle.entries(), expected);
 }
 
@@ -226,11 +226,11 @@ TEST_F(CycleFileTest, ALargeListIsSavedWhole) {
     }
     EntryList cycle;
     cycle.appendBatch(entries);
-    saveCycleList(cycle, path);
+    testing::saveCycleFile(cycle, path);
     EXPECT_TRUE(readBytes(path) == expected);
     EXPECT_TRUE(joinCycleText(entries) == expected);
     EntryList back;
-    loadCycleList(back, path);
+    testing::loadCycleFile(back, path);
     EXPECT_TRUE(back.entries() == entries);
 }
 
@@ -240,7 +240,8 @@ TEST_F(CycleFileTest, AFullListKeepsTheLinesAppendedSoFarWithNoCurrentEntry) {
     cycle.appendBatch({"old"});
     cycle.setCurrent(0);
     cycle.setCapacity(2);
-    EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }), "Unable to insert a line");
+    EXPECT_EQ(thrownMessage([&] { testing::loadCycleFile(cycle, path); }),
+              "Unable to insert a line");
     EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
     EXPECT_EQ(cycle.currentIndex(), -1);
 }
@@ -254,13 +255,13 @@ TEST_F(CycleFileTest, ALoadFailsWhileAnotherProcessHoldsAnExclusiveLock) {
     cycle.setCurrent(1);
     {
         FileHeldOpen writer(path, HeldFor::Writing);
-        EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
+        EXPECT_EQ(thrownMessage([&] { testing::loadCycleFile(cycle, path); }),
                   "Cannot open file \"" + path + "\". " +
                       fs::systemErrorText(testing::kHeldByAnother));
         EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
         EXPECT_EQ(cycle.currentIndex(), 1);
     }
-    loadCycleList(cycle, path);
+    testing::loadCycleFile(cycle, path);
     EXPECT_EQ(cycle.entries(), (Lines{"new"}));
 }
 
@@ -268,7 +269,7 @@ TEST_F(CycleFileTest, ALoadSharesTheFileWithAnotherReader) {
     writeBytes(path, "a\r\n");
     FileHeldOpen reader(path, HeldFor::Reading);
     EntryList cycle;
-    loadCycleList(cycle, path);
+    testing::loadCycleFile(cycle, path);
     EXPECT_EQ(cycle.entries(), (Lines{"a"}));
 }
 
@@ -278,13 +279,13 @@ TEST_F(CycleFileTest, ASaveFailsWhileAnotherProcessHoldsTheFileOpen) {
     cycle.append("new");
     for (HeldFor use : {HeldFor::Reading, HeldFor::Writing}) {
         FileHeldOpen other(path, use);
-        EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
+        EXPECT_EQ(thrownMessage([&] { testing::saveCycleFile(cycle, path); }),
                   "Cannot create file \"" + path + "\". " +
                       fs::systemErrorText(testing::kHeldByAnother));
         EXPECT_EQ(readBytes(path), "old\r\n");
         EXPECT_EQ(folderNames(dir.str()), (Lines{"mapcycle.txt"}));
     }
-    saveCycleList(cycle, path);
+    testing::saveCycleFile(cycle, path);
     EXPECT_EQ(readBytes(path), "new\r\n");
 }
 

@@ -315,7 +315,7 @@ TEST(EntryList, MergingInBatchesEqualsOneSort) {
         }
         Lines expected = names;
         std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-            return Collation::less(asciiLower(a), a, asciiLower(b), b);
+            return Collation::less(fs::lowerAscii(a), a, fs::lowerAscii(b), b);
         });
         ASSERT_EQ(list.entries(), expected) << "round " << round;
     }

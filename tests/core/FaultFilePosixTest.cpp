@@ -1,8 +1,8 @@
 // Cycle and settings files that are no regular file, or that this user may not read.
 
 #include "CoreTestHelpers.h"
-#include "CycleFile.h"
 #include "EntryList.h"
+#include "LocalFileHelpers.h"
 #include "ProcessHelpersPosix.h"
 #include "Settings.h"
 #include "TempDir.h"
@@ -77,11 +77,11 @@ TEST(NotARegularFile, IsRefusedWithoutHangingAndStaysAsItWas) {
         EntryList cycle;
         cycle.appendBatch({"a", "b"});
         cycle.setCurrent(1);
-        EXPECT_EQ(thrownMessage([&] { loadCycleList(cycle, path); }),
+        EXPECT_EQ(thrownMessage([&] { testing::loadCycleFile(cycle, path); }),
                   "Cannot open file \"" + path + "\". " + c.error);
         EXPECT_EQ(cycle.entries(), (Lines{"a", "b"}));
         EXPECT_EQ(cycle.currentIndex(), 1);
-        EXPECT_EQ(thrownMessage([&] { saveCycleList(cycle, path); }),
+        EXPECT_EQ(thrownMessage([&] { testing::saveCycleFile(cycle, path); }),
                   "Cannot create file \"" + path + "\". " + c.error);
         ::alarm(0);
 
@@ -103,7 +103,7 @@ TEST(FaultFile, AnUnreadableCycleFileLeavesTheListAsItWas) {
         EntryList cycle;
         cycle.appendBatch({"a", "b"});
         cycle.setCurrent(1);
-        std::string message = thrownMessage([&] { loadCycleList(cycle, path); });
+        std::string message = thrownMessage([&] { testing::loadCycleFile(cycle, path); });
         return message + " | " + cycle.text(0) + cycle.text(1) +
                std::to_string(cycle.currentIndex());
     });

@@ -1,8 +1,8 @@
 // Hostile mapcycle.txt and settings.ini files: nothing crashes, hangs or is lost.
 
 #include "CoreTestHelpers.h"
-#include "CycleFile.h"
 #include "EntryList.h"
+#include "LocalFileHelpers.h"
 #include "PlatformError.h"
 #include "Settings.h"
 #include "TempDir.h"
@@ -67,7 +67,7 @@ TEST(HostileContent, LoadsSavesAndLoadsTheSameEntries) {
         writeBytes(path, bytes);
 
         EntryList cycle;
-        loadCycleList(cycle, path);
+        testing::loadCycleFile(cycle, path);
         if (c.entries >= 0) {
             EXPECT_EQ(cycle.count(), c.entries);
         }
@@ -81,10 +81,10 @@ TEST(HostileContent, LoadsSavesAndLoadsTheSameEntries) {
         }
         EXPECT_TRUE(joined == kept) << "the bytes of the lines changed";
 
-        saveCycleList(cycle, path);
+        testing::saveCycleFile(cycle, path);
         EXPECT_TRUE(readBytes(path) == joinCycleText(cycle.entries()));
         EntryList again;
-        loadCycleList(again, path);
+        testing::loadCycleFile(again, path);
         EXPECT_TRUE(again.entries() == cycle.entries());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Collation.h"
 #include "EntryList.h"
+#include "LocalGameFolder.h"
 #include "MapCatalog.h"
 #include "ProcessHelpersPosix.h"
 #include "TempDir.h"
@@ -48,7 +49,7 @@ protected:
     Lines scan(const std::string& mask = "*.bsp", Collation collation = {}) {
         EntryList list(ListStyle{true, true}, collation);
         MapCatalog catalog(list);
-        catalog.rescan(maps + "/", mask);
+        catalog.rescan(listLocalFolder(maps + "/", mask));
         if (list.count() > 0) {
             EXPECT_TRUE(list.isSelected(0));
             EXPECT_TRUE(std::is_sorted(list.entries().begin(), list.entries().end(),

@@ -2,8 +2,8 @@
 // processes saving while a third loads. The file must always be one whole content or the other.
 
 #include "CoreTestHelpers.h"
-#include "CycleFile.h"
 #include "EntryList.h"
+#include "LocalFileHelpers.h"
 #include "PlatformError.h"
 #include "TempDir.h"
 
@@ -61,7 +61,7 @@ void saveInTurns(const std::string& path, bool longFirst, Clock::time_point unti
     (void)!::write(progress, "r", 1);
     for (unsigned turn = 0; Clock::now() < until; ++turn) {
         try {
-            saveCycleList(lists[turn % 2], path);
+            testing::saveCycleFile(lists[turn % 2], path);
         } catch (const PlatformError&) {
             continue; // the other side holds the file; try again
         }
@@ -112,7 +112,7 @@ TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
     both[1].appendBatch(kShort);
     const auto start = Clock::now();
     for (const auto& list : both)
-        saveCycleList(list, path);
+        testing::saveCycleFile(list, path);
     const auto twoSaves =
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 
@@ -139,7 +139,7 @@ TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
         ASSERT_TRUE(content == shortText || content == longText)
             << "round " << round << ": " << content.size() << " bytes";
         EntryList cycle;
-        loadCycleList(cycle, path);
+        testing::loadCycleFile(cycle, path);
         EXPECT_TRUE(isOneOfTheTwo(cycle.entries()));
     }
     ::close(pipe[0]);
@@ -155,7 +155,7 @@ TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
     // The next save removes what killed saves left beside.
     EntryList cycle;
     cycle.appendBatch(kShort);
-    saveCycleList(cycle, path);
+    testing::saveCycleFile(cycle, path);
     EXPECT_EQ(readBytes(path), shortText);
     EXPECT_EQ(testing::folderNames(dir.str()), std::vector<std::string>{"mapcycle.txt"});
 }
@@ -177,7 +177,7 @@ TEST(FaultProcess, LoadsWhileTwoProcessesSaveSeeOneWholeContentOrTheOpenError) {
     while (Clock::now() < until) {
         EntryList cycle;
         try {
-            loadCycleList(cycle, path);
+            testing::loadCycleFile(cycle, path);
         } catch (const PlatformError& error) {
             if (std::string(error.what()).rfind(openError, 0) == 0)
                 ++refused;
@@ -203,7 +203,7 @@ TEST(FaultProcess, LoadsWhileTwoProcessesSaveSeeOneWholeContentOrTheOpenError) {
     std::printf("%d saves; %d loads whole, %d refused with the open error\n", progress.saves, whole,
                 refused);
     EntryList cycle;
-    loadCycleList(cycle, path);
+    testing::loadCycleFile(cycle, path);
     EXPECT_TRUE(isOneOfTheTwo(cycle.entries()));
 }
 

@@ -3,9 +3,9 @@
 // writer always.
 
 #include "CoreTestHelpers.h"
-#include "CycleFile.h"
 #include "EntryList.h"
 #include "FileIo.h"
+#include "LocalFileHelpers.h"
 #include "PlatformError.h"
 #include "ProcessHelpersPosix.h"
 #include "TempDir.h"
@@ -169,7 +169,7 @@ TEST(SaveOnASmallDisk, KeepsTheOldFileWholeAndLeavesNothingBehind) {
             c.prepare(game);
             EntryList cycle;
             cycle.appendBatch(kNewEntries);
-            return outcome([&] { saveCycleList(cycle, game + "/mapcycle.txt"); },
+            return outcome([&] { testing::saveCycleFile(cycle, game + "/mapcycle.txt"); },
                            game + "/mapcycle.txt");
         });
         if (!result)

@@ -1,4 +1,5 @@
-#include "GameFolder.h"
+#include "LocalFileHelpers.h"
+#include "LocalGameFolder.h"
 #include "ProcessHelpers.h"
 #include "TempDir.h"
 
@@ -98,7 +99,7 @@ TEST(GameFolderCheck, MakesItsThreeTestsInOrder) {
         TempDir dir;
         const std::string folder = dir.file(c.folderName);
         c.lay(folder);
-        EXPECT_EQ(isGameFolder(folder + c.suffix), c.passes);
+        EXPECT_EQ(testing::isGameFolder(folder + c.suffix), c.passes);
     }
 }
 
@@ -108,23 +109,23 @@ TEST(GameFolder, TheSuffixTestComesFirst) {
     ScopedCurrentDir here(dir.str());
     good("strike");
     good("cstrik");
-    EXPECT_FALSE(isGameFolder(""));
-    EXPECT_FALSE(isGameFolder("strike"));
-    EXPECT_FALSE(isGameFolder("cstrik"));
-    EXPECT_FALSE(isGameFolder("cstrikE"));
+    EXPECT_FALSE(testing::isGameFolder(""));
+    EXPECT_FALSE(testing::isGameFolder("strike"));
+    EXPECT_FALSE(testing::isGameFolder("cstrik"));
+    EXPECT_FALSE(testing::isGameFolder("cstrikE"));
 }
 
 TEST(GameFolder, TheBareTextCstrikeIsResolvedAgainstTheCurrentFolder) {
     TempDir dir;
     ScopedCurrentDir here(dir.str());
-    EXPECT_FALSE(isGameFolder("cstrike"));
+    EXPECT_FALSE(testing::isGameFolder("cstrike"));
     good("cstrike");
-    EXPECT_TRUE(isGameFolder("cstrike"));
+    EXPECT_TRUE(testing::isGameFolder("cstrike"));
 }
 
 TEST(GameFolder, TheExampleGameFolderPasses) {
     TempDir dir;
-    EXPECT_TRUE(isGameFolder(dir.copyExampleGameFolder()));
+    EXPECT_TRUE(testing::isGameFolder(dir.copyExampleGameFolder()));
 }
 
 } // namespace

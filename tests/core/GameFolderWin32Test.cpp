@@ -1,4 +1,4 @@
-#include "GameFolder.h"
+#include "LocalGameFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "MapCatalog.h"
 #include "CoreTestHelpers.h"
 #include "EntryList.h"
-#include "GameFolder.h"
+#include "LocalGameFolder.h"
 #include "PlatformError.h"
 #include "SampleGameFolder.h"
 #include "TempDir.h"
@@ -55,7 +55,7 @@ Lines selectedOf(const EntryList& list) {
 
 Lines sortedCopy(Lines names) {
     std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-        return Collation::less(asciiLower(a), a, asciiLower(b), b);
+        return Collation::less(fs::lowerAscii(a), a, fs::lowerAscii(b), b);
     });
     return names;
 }
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(MapCatalogTest, ListsTheExampleFolderInOrderAndSelectsTheFirst) {
     std::string game = dir.copyExampleGameFolder();
-    catalog.rescan(scanFolderPath(game), kMapMask);
+    catalog.rescan(listLocalFolder(scanFolderPath(game), kMapMask));
     // The hidden file and the sub-folder named like a map are listed; README.txt and the map
     // inside the sub-folder are not.
     EXPECT_EQ(list.entries(), testing::kSampleMapNames);
@@ -89,7 +89,7 @@ TEST_F(MapCatalogTest, ListsTheExampleFolderInOrderAndSelectsTheFirst) {
 TEST_F(MapCatalogTest, NamesLoseTheirLastFourBytesWhateverTheyAre) {
     makeFiles({"x.bsp", "ARENA2.BSP", ".bsp", " lead .bsp", "trail .bsp", "Mixed.BsP",
                "\xC3\xA9t\xC3\xA9.bsp", "dots.in.name.bsp", "not_a_map.txt", "bsp", "a.bspx"});
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     Lines expected = {"",      " lead ", "ARENA2", "dots.in.name",
                       "Mixed", "trail ", "x",      "\xC3\xA9t\xC3\xA9"};
 #ifdef _WIN32
@@ -106,19 +106,19 @@ TEST_F(MapCatalogTest, NamesWithALineBreakAreLeftOut) {
     // Each would come back from mapcycle.txt as two entries after a save.
     makeFiles({"line\nbreak.bsp", "cr\rname.bsp", "crlf\r\n.bsp", "\n.bsp", "plain.bsp",
                "tab\tname.bsp"});
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     EXPECT_EQ(list.entries(), (Lines{"plain", "tab\tname"}));
 }
 
 TEST_F(MapCatalogTest, NamesOfFourBytesOrFewerGiveAnEmptyEntry) {
     makeFiles({"a", "ab", "abc", "abcd", "abcde", "abcdef"});
-    catalog.search(scan, "*");
+    catalog.search(listLocalFolder(scan, "*"));
     EXPECT_EQ(list.entries(), (Lines{"", "", "", "", "a", "ab"}));
 }
 
 TEST_F(MapCatalogTest, DotAndDotDotAreSkipped) {
     makeFiles({"abcde.x"});
-    catalog.rescan(scan, "*");
+    catalog.rescan(listLocalFolder(scan, "*"));
     EXPECT_EQ(list.entries(), Lines{"abc"});
 }
 
@@ -128,13 +128,13 @@ TEST_F(MapCatalogTest, HiddenFilesAndSubFoldersAreListedButNotWhatTheyHold) {
     stdfs::create_directory(maps + "/sub");
     writeBytes(maps + "/sub/inner.bsp", "");
     writeBytes(maps + "/test.bsp/nested.bsp", "");
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     EXPECT_EQ(list.entries(), (Lines{".hidden", "test"}));
 }
 
 TEST_F(MapCatalogTest, TheOrderDoesNotDependOnTheFileSystem) {
     makeFiles({"b.bsp", "A.bsp", "c.bsp"});
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     EXPECT_EQ(list.entries(), (Lines{"A", "b", "c"}));
 }
 
@@ -159,7 +159,7 @@ TEST_F(MapCatalogTest, ManyNamesComeOutSortedHoweverOftenThePumpRuns) {
     for (int every : {0, 1, 2, 7, 100, 599, 600, 601}) {
         CountingPump pump(every);
         catalog.setPump(&pump);
-        catalog.rescan(scan, "*.bsp");
+        catalog.rescan(listLocalFolder(scan, "*.bsp"));
         EXPECT_EQ(list.entries(), expected) << "pump every " << every;
         EXPECT_EQ(selectedOf(list), Lines{expected.front()});
         if (every > 0) {
@@ -182,7 +182,7 @@ TEST_F(MapCatalogTest, NamesShowWhileTheScanRuns) {
         EXPECT_EQ(shown, sortedCopy(shown));
     };
     catalog.setPump(&pump);
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     catalog.setPump(nullptr);
     // The names found before each pump are in the list when it runs.
     ASSERT_EQ(counts.size(), 7u);
@@ -196,17 +196,17 @@ TEST_F(MapCatalogTest, DuplicatesStandSideBySide) {
     GTEST_SKIP() << "names that differ only in case are one file on Windows";
 #endif
     makeFiles({"Dup.bsp", "dup.bsp", "DUP.BSP", "a.bsp"});
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     EXPECT_EQ(list.entries(), (Lines{"a", "DUP", "Dup", "dup"}));
 }
 
 TEST_F(MapCatalogTest, SearchingTwiceListsEveryNameTwiceSideBySide) {
     makeFiles({"b.bsp", "a.bsp", "C.bsp"});
-    catalog.search(scan, "*.bsp");
-    catalog.search(scan, "*.bsp");
+    catalog.search(listLocalFolder(scan, "*.bsp"));
+    catalog.search(listLocalFolder(scan, "*.bsp"));
     EXPECT_EQ(list.entries(), (Lines{"a", "a", "b", "b", "C", "C"}));
     // A rescan never does: it empties the list first.
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     EXPECT_EQ(list.entries(), (Lines{"a", "b", "C"}));
 }
 
@@ -215,7 +215,7 @@ TEST_F(MapCatalogTest, ARescanSelectsExactlyTheFirstEntry) {
     list.appendBatch({"x", "y", "z"});
     list.setSelected(1, true);
     list.setSelected(2, true);
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     EXPECT_EQ(selectedOf(list), Lines{"a"});
     EXPECT_EQ(list.currentIndex(), 0);
 }
@@ -223,16 +223,16 @@ TEST_F(MapCatalogTest, ARescanSelectsExactlyTheFirstEntry) {
 TEST_F(MapCatalogTest, NothingToListIsNoError) {
     list.appendBatch({"old"});
     list.setCurrent(0);
-    catalog.rescan(scan, "*.bsp"); // empty folder
+    catalog.rescan(listLocalFolder(scan, "*.bsp")); // empty folder
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.currentIndex(), -1);
 
     makeFiles({"readme.txt"});
-    catalog.rescan(scan, "*.bsp"); // no match
+    catalog.rescan(listLocalFolder(scan, "*.bsp")); // no match
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.currentIndex(), -1);
 
-    catalog.rescan(dir.file("missing/"), "*.bsp"); // no folder
+    catalog.rescan(listLocalFolder(dir.file("missing/"), "*.bsp")); // no folder
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.currentIndex(), -1);
 }
@@ -247,7 +247,8 @@ TEST_F(MapCatalogTest, AFullListKeepsTheNamesAddedAndSelectsNothing) {
         list.appendBatch({"old"});
         list.setCurrent(0);
         list.setCapacity(3);
-        EXPECT_EQ(thrownMessage([&] { catalog.rescan(scan, "*.bsp"); }), "Unable to insert a line");
+        EXPECT_EQ(thrownMessage([&] { catalog.rescan(listLocalFolder(scan, "*.bsp")); }),
+                  "Unable to insert a line");
         EXPECT_EQ(list.count(), 3) << every;
         EXPECT_EQ(list.entries(), sortedCopy(list.entries()));
         EXPECT_EQ(list.currentIndex(), -1);
@@ -263,11 +264,11 @@ TEST_F(MapCatalogTest, ARescanStartedInsideThePumpSupersedesTheRunningOne) {
     pump.onPump = [&] {
         if (!nested) {
             nested = true;
-            catalog.rescan(scan, "*.bsp");
+            catalog.rescan(listLocalFolder(scan, "*.bsp"));
         }
     };
     catalog.setPump(&pump);
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     catalog.setPump(nullptr);
     EXPECT_TRUE(nested);
     EXPECT_EQ(list.entries(), (Lines{"a", "b", "c", "d", "e", "f"}));
@@ -282,10 +283,10 @@ TEST_F(MapCatalogTest, ARescanOfAnotherFolderInsideThePumpLeavesOnlyItsNames) {
     CountingPump pump(1);
     pump.onPump = [&] {
         pump.onPump = nullptr;
-        catalog.rescan(dir.file("other/"), "*.bsp");
+        catalog.rescan(listLocalFolder(dir.file("other/"), "*.bsp"));
     };
     catalog.setPump(&pump);
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     catalog.setPump(nullptr);
     EXPECT_EQ(list.entries(), (Lines{"y", "z"}));
     EXPECT_EQ(selectedOf(list), Lines{"y"});
@@ -298,11 +299,11 @@ TEST_F(MapCatalogTest, ASearchInsideThePumpDoesNotStopTheRunningScan) {
     pump.onPump = [&] {
         pump.onPump = nullptr;
         catalog.setPump(nullptr);
-        catalog.search(scan, "*.bsp");
+        catalog.search(listLocalFolder(scan, "*.bsp"));
         catalog.setPump(&pump);
     };
     catalog.setPump(&pump);
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     catalog.setPump(nullptr);
     EXPECT_EQ(list.entries(), (Lines{"a", "a", "b", "b", "c", "c"}));
 }
@@ -312,7 +313,7 @@ TEST_F(MapCatalogTest, CancelInsideThePumpEndsTheScanWithTheNamesSoFar) {
     CountingPump pump(3);
     pump.onPump = [&] { catalog.cancel(); };
     catalog.setPump(&pump);
-    catalog.rescan(scan, "*.bsp");
+    catalog.rescan(listLocalFolder(scan, "*.bsp"));
     catalog.setPump(nullptr);
     EXPECT_EQ(list.count(), 2);
     EXPECT_TRUE(selectedOf(list).empty());
@@ -329,7 +330,7 @@ TEST_F(MapCatalogTest, ACatalogDestroyedInsideThePumpEndsTheScanSafely) {
     CountingPump pump(2);
     pump.onPump = [&] { window.reset(); };
     window->catalog.setPump(&pump);
-    window->catalog.rescan(scan, "*.bsp");
+    window->catalog.rescan(listLocalFolder(scan, "*.bsp"));
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(pump.pumps, 1);
 
@@ -338,7 +339,7 @@ TEST_F(MapCatalogTest, ACatalogDestroyedInsideThePumpEndsTheScanSafely) {
     CountingPump second(3);
     second.onPump = [&] { alone.reset(); };
     alone->setPump(&second);
-    alone->rescan(scan, "*.bsp");
+    alone->rescan(listLocalFolder(scan, "*.bsp"));
     EXPECT_EQ(list.count(), 2);
     EXPECT_TRUE(selectedOf(list).empty());
 }

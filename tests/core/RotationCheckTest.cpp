@@ -25,6 +25,13 @@ constexpr auto W = Severity::Warning;
 constexpr auto N = Severity::Note;
 const std::string kBom = "\xEF\xBB\xBF";
 
+CheckPasses passesFor(bool listUnused) {
+    CheckPasses passes{&rotationLinesPass()};
+    if (listUnused)
+        passes.push_back(&unusedMapsPass());
+    return passes;
+}
+
 struct CheckCase {
     const char* name;
     std::string text;
@@ -164,7 +171,7 @@ const CheckCase kCheckCases[] = {
 TEST(RotationCheck, FindsWhatBreaksTheRotationAndTheOneAnswer) {
     for (const CheckCase& c : kCheckCases) {
         SCOPED_TRACE(c.name);
-        const RotationReport report = checkRotation(c.text, c.maps, c.listUnused);
+        const RotationReport report = checkRotation(c.text, c.maps, passesFor(c.listUnused));
         EXPECT_EQ(report.findings, c.findings);
         EXPECT_EQ(report.fixes, c.fixes);
     }
@@ -173,8 +180,9 @@ TEST(RotationCheck, FindsWhatBreaksTheRotationAndTheOneAnswer) {
 TEST(RotationCheck, FixedTextsCheckWithoutAnythingLeftToFix) {
     for (const CheckCase& c : kCheckCases) {
         SCOPED_TRACE(c.name);
-        const RotationReport report = checkRotation(c.text, c.maps, false);
-        const RotationReport again = checkRotation(applyFixes(c.text, report.fixes), c.maps, false);
+        const RotationReport report = checkRotation(c.text, c.maps, passesFor(false));
+        const RotationReport again =
+            checkRotation(applyFixes(c.text, report.fixes), c.maps, passesFor(false));
         EXPECT_TRUE(again.fixes.empty());
     }
 }

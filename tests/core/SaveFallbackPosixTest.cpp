@@ -3,8 +3,8 @@
 // made by the kernel itself, through a filter on the calls, in a child process.
 
 #include "CoreTestHelpers.h"
-#include "CycleFile.h"
 #include "EntryList.h"
+#include "LocalFileHelpers.h"
 #include "PlatformError.h"
 #include "ProcessHelpersPosix.h"
 #include "SavedFileState.h"
@@ -92,14 +92,14 @@ TEST(SaveFallback, WritesInPlaceOrWithoutALockWhereTheFileSystemRefuses) {
                 std::string loaded, saved = "saved";
                 try {
                     EntryList cycle;
-                    loadCycleList(cycle, path);
+                    testing::loadCycleFile(cycle, path);
                     loaded = std::to_string(cycle.count()) + " entries";
                 } catch (const PlatformError& error) {
                     loaded = error.what();
                 }
                 try {
                     EntryList cycle = testing::cycleOf(kNewEntries);
-                    saveCycleList(cycle, path);
+                    testing::saveCycleFile(cycle, path);
                 } catch (const PlatformError& error) {
                     saved = error.what();
                 }

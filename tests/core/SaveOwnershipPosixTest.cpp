@@ -4,8 +4,8 @@
 // The accounts are bare ids, which need no entry in the user database.
 
 #include "CoreTestHelpers.h"
-#include "CycleFile.h"
 #include "EntryList.h"
+#include "LocalFileHelpers.h"
 #include "PlatformError.h"
 #include "ProcessHelpersPosix.h"
 #include "SavedFileState.h"
@@ -232,7 +232,7 @@ std::string saveAndDescribe(const OwnershipCase& c, const Game& game) {
     auto save = [&] {
         EntryList cycle = testing::cycleOf(kNewEntries);
         try {
-            saveCycleList(cycle, game.path);
+            testing::saveCycleFile(cycle, game.path);
         } catch (const PlatformError& error) {
             return std::string(error.what());
         }
@@ -294,7 +294,7 @@ TEST_F(ServerFolder, AttributesComeAlongByteForByte) {
     setAttribute(game.path, "user.origin", std::string("host\0\xff", 6));
     setAttribute(game.path, "system.posix_acl_access", kFileAcl);
     EntryList cycle = testing::cycleOf(kNewEntries);
-    saveCycleList(cycle, game.path);
+    testing::saveCycleFile(cycle, game.path);
     EXPECT_EQ(testing::attributeOf(game.path, "user.origin"), std::string("host\0\xff", 6));
     EXPECT_EQ(testing::attributeOf(game.path, "system.posix_acl_access"), kFileAcl);
 }

@@ -2,7 +2,7 @@
 #include "CycleFile.h"
 #include "FileHeldOpen.h"
 #include "FileSystem.h"
-#include "GameFolder.h"
+#include "LocalGameFolder.h"
 #include "SampleGameFolder.h"
 #include "Session.h"
 #include "Settings.h"
@@ -57,8 +57,9 @@ protected:
     }
 
     Snapshot snapshot() const {
-        return {fileOrNothing(settingsPath), gamePath,       cycle.entries(),
-                cycle.currentIndex(),        maps.entries(), fileOrNothing(cycleFilePath(game))};
+        return {
+            fileOrNothing(settingsPath), session.gamePath(), cycle.entries(),
+            cycle.currentIndex(),        maps.entries(),     fileOrNothing(cycleFilePath(game))};
     }
 
     void remember(const std::string& folder) { writeRememberedFolder(settingsPath, folder); }
@@ -66,8 +67,7 @@ protected:
     TempDir dir;
     const std::string game = dir.copyExampleGameFolder();
     const std::string settingsPath = dir.file("settings.ini");
-    std::string gamePath;
-    Session session{settingsPath, gamePath};
+    Session session{settingsPath};
     EntryList& maps = session.maps();
     EntryList& cycle = session.cycle();
 };
@@ -92,7 +92,7 @@ TEST_F(SessionCommandsTest, ApplyChosenFolderFillsEverythingAndClosesTheDialog) 
     EXPECT_EQ(result.box, Box::None);
     EXPECT_TRUE(result.closeWindow);
     EXPECT_EQ(readRememberedFolder(settingsPath), game);
-    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(session.gamePath(), game);
     EXPECT_EQ(cycle.entries(), kSampleCycleLines);
     EXPECT_EQ(cycle.currentIndex(), 0);
     EXPECT_EQ(maps.entries(), kSampleMapNames);
@@ -133,7 +133,7 @@ TEST_F(SessionCommandsTest, ApplyChosenFolderFailingToLoadKeepsTheSettingsAndThe
     expectPlatformError([&] { session.applyChosenFolder(game); },
                         openError(cycleFilePath(game), fs::systemErrorText(kHeldByAnother)));
     EXPECT_EQ(readRememberedFolder(settingsPath), game);
-    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(session.gamePath(), game);
     EXPECT_EQ(cycle.entries(), kOldCycle);
     EXPECT_EQ(cycle.currentIndex(), 1);
     EXPECT_EQ(maps.entries(), kOldMaps);
@@ -143,7 +143,7 @@ TEST_F(SessionCommandsTest, ApplyChosenFolderFailingToScanKeepsTheLoadedCycle) {
     maps.setCapacity(3);
 
     expectPlatformError([&] { session.applyChosenFolder(game); }, kUnableToInsertLine);
-    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(session.gamePath(), game);
     EXPECT_EQ(cycle.entries(), kSampleCycleLines);
     EXPECT_EQ(maps.count(), 3);
 }
@@ -156,13 +156,13 @@ TEST_F(SessionCommandsTest, BothReloadsLoadTheRememberedCycle) {
     for (CycleReload reload : {CycleReload::KeepListUntilRead, CycleReload::EmptyListFirst}) {
         cycle.clear();
         cycle.append("stale");
-        gamePath = "stale";
+        session.setGamePath("stale");
 
         CommandResult result = session.reloadCycle(reload);
 
         EXPECT_EQ(result.box, Box::None);
         EXPECT_FALSE(result.closeWindow);
-        EXPECT_EQ(gamePath, dir.file("not-a-game-folder"));
+        EXPECT_EQ(session.gamePath(), dir.file("not-a-game-folder"));
         EXPECT_EQ(cycle.entries(), kSampleCycleLines);
         EXPECT_EQ(cycle.currentIndex(), 0);
         EXPECT_EQ(maps.entries(), kOldMaps);
@@ -193,7 +193,7 @@ TEST_F(SessionCommandsTest, ReloadWithoutACycleFileShowsItsMessage) {
             SCOPED_TRACE(c.name);
             remember(game);
             c.arrange();
-            gamePath = game;
+            session.setGamePath(game);
             Snapshot before = snapshot();
 
             expectBox(session.reloadCycle(reload), Box::Error, kCycleFileNotFound);
@@ -211,13 +211,13 @@ TEST_F(SessionCommandsTest, ReloadsDifferInTheListTheyLeaveWhenTheFileCannotBeOp
     const std::string error = openError(cycleFilePath(game), fs::systemErrorText(kHeldByAnother));
 
     expectPlatformError([&] { session.reloadCycle(CycleReload::KeepListUntilRead); }, error);
-    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(session.gamePath(), game);
     EXPECT_EQ(cycle.entries(), kOldCycle);
     EXPECT_EQ(cycle.currentIndex(), 1);
 
-    gamePath.clear();
+    session.setGamePath("");
     expectPlatformError([&] { session.reloadCycle(CycleReload::EmptyListFirst); }, error);
-    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(session.gamePath(), game);
     EXPECT_EQ(cycle.count(), 0);
     EXPECT_EQ(cycle.currentIndex(), -1);
     EXPECT_EQ(maps.entries(), kOldMaps);
@@ -232,7 +232,7 @@ TEST_F(SessionCommandsTest, RescanFillsTheMapsFromTheRememberedFolder) {
 
     EXPECT_EQ(result.box, Box::None);
     EXPECT_FALSE(result.closeWindow);
-    EXPECT_EQ(gamePath, dir.file("elsewhere"));
+    EXPECT_EQ(session.gamePath(), dir.file("elsewhere"));
     EXPECT_EQ(maps.entries(), kSampleMapNames);
     EXPECT_EQ(maps.currentIndex(), 0);
     EXPECT_EQ(cycle.entries(), kOldCycle);
@@ -250,7 +250,7 @@ TEST_F(SessionCommandsTest, RescanWithoutAMapsFolderShowsItsMessage) {
     for (const std::string& remembered : {std::string(), mapsIsAFile}) {
         SCOPED_TRACE(remembered);
         remember(remembered);
-        gamePath = game;
+        session.setGamePath(game);
         Snapshot before = snapshot();
 
         expectBox(session.rescanMapsFolder(), Box::Error, kMapsFolderNotFound);
@@ -263,10 +263,10 @@ TEST_F(SessionCommandsTest, RescanWithoutAMapsFolderShowsItsMessage) {
 
 TEST_F(SessionCommandsTest, SaveWritesToTheCurrentGamePathNotToTheSettings) {
     remember(dir.file("somewhere/else/cstrike"));
-    gamePath = game;
+    session.setGamePath(game);
+    writeBytes(cycleFilePath(game), "previous\r\n");
 
     for (Command command : {&Session::save, &Session::saveAndExit}) {
-        writeBytes(cycleFilePath(game), "previous\r\n");
         Snapshot before = snapshot();
 
         CommandResult result = (session.*command)();
@@ -298,7 +298,7 @@ TEST_F(SessionCommandsTest, SaveRefusalsWriteNothingAndKeepTheWindowOpen) {
             SCOPED_TRACE(c.name);
             cycle.clear();
             cycle.appendBatch(c.entries);
-            gamePath = c.gamePath;
+            session.setGamePath(c.gamePath);
             Snapshot before = snapshot();
 
             expectBox((session.*command)(), c.box, c.message);
@@ -308,7 +308,7 @@ TEST_F(SessionCommandsTest, SaveRefusalsWriteNothingAndKeepTheWindowOpen) {
 }
 
 TEST_F(SessionCommandsTest, SaveThatCannotCreateTheFileKeepsTheWindowOpen) {
-    gamePath = game;
+    session.setGamePath(game);
     std::filesystem::remove(cycleFilePath(game));
     std::filesystem::create_directory(cycleFilePath(game));
     Snapshot before = snapshot();
@@ -323,7 +323,7 @@ TEST_F(SessionCommandsTest, SaveThatCannotCreateTheFileKeepsTheWindowOpen) {
 
 TEST_F(SessionCommandsTest, ExitClosesWithoutWritingAnything) {
     remember(game);
-    gamePath = game;
+    session.setGamePath(game);
     Snapshot before = snapshot();
 
     CommandResult result = Session::exitProgram();
@@ -331,6 +331,56 @@ TEST_F(SessionCommandsTest, ExitClosesWithoutWritingAnything) {
     EXPECT_EQ(result.box, Box::None);
     EXPECT_TRUE(result.closeWindow);
     EXPECT_EQ(snapshot(), before);
+}
+
+// Another program (a terminal, a colleague, the server's panel) writes mapcycle.txt after the
+// window loaded it: a save asks before it overwrites that, and keeps it on a no.
+TEST_F(SessionCommandsTest, SaveAsksBeforeOverwritingAnotherProgramsChanges) {
+    for (Command command : {&Session::save, &Session::saveAndExit}) {
+        SCOPED_TRACE(command == &Session::save ? "save" : "save and exit");
+        ASSERT_EQ(session.applyChosenFolder(game).box, Box::None);
+        writeBytes(cycleFilePath(game), "theirs\r\n");
+        cycle.append("mine");
+
+        const CommandResult asked = (session.*command)();
+        EXPECT_EQ(asked.box, Box::Question);
+        EXPECT_NE(asked.message.find(cycleFilePath(game)), std::string::npos);
+        EXPECT_FALSE(asked.closeWindow);
+        EXPECT_EQ(readBytes(cycleFilePath(game)), "theirs\r\n");
+        ASSERT_TRUE(asked.ifConfirmed);
+
+        const CommandResult confirmed = asked.ifConfirmed();
+        EXPECT_EQ(confirmed.box, Box::None);
+        EXPECT_EQ(confirmed.closeWindow, command == &Session::saveAndExit);
+        EXPECT_EQ(readBytes(cycleFilePath(game)), joinCycleText(cycle.entries()));
+
+        // The file is now the window's own again: the next save asks nothing.
+        cycle.append("more");
+        EXPECT_EQ((session.*command)().box, Box::None);
+    }
+}
+
+TEST_F(SessionCommandsTest, AReloadTakesTheOtherProgramsVersionAndSavesWithoutAsking) {
+    remember(game);
+    ASSERT_EQ(session.start(), StartupOutcome::ListsFilled);
+    writeBytes(cycleFilePath(game), "theirs\r\n");
+    ASSERT_EQ(session.save().box, Box::Question);
+
+    for (CycleReload reload : {CycleReload::KeepListUntilRead, CycleReload::EmptyListFirst}) {
+        EXPECT_EQ(session.reloadCycle(reload).box, Box::None);
+        EXPECT_EQ(cycle.entries(), Lines{"theirs"});
+        cycle.append("mine");
+        EXPECT_EQ(session.save().box, Box::None);
+        EXPECT_EQ(readBytes(cycleFilePath(game)), "theirs\r\nmine\r\n");
+        writeBytes(cycleFilePath(game), "theirs\r\n");
+    }
+}
+
+TEST_F(SessionCommandsTest, AFileDeletedOrMadeSinceTheLoadCountsAsChanged) {
+    ASSERT_EQ(session.applyChosenFolder(game).box, Box::None);
+    std::filesystem::remove(cycleFilePath(game));
+    EXPECT_EQ(session.save().box, Box::Question);
+    EXPECT_FALSE(std::filesystem::exists(cycleFilePath(game)));
 }
 
 } // namespace

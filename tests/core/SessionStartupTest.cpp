@@ -1,7 +1,7 @@
 #include "CoreTestHelpers.h"
 #include "FileHeldOpen.h"
 #include "FileSystem.h"
-#include "GameFolder.h"
+#include "LocalGameFolder.h"
 #include "SampleGameFolder.h"
 #include "Session.h"
 #include "Settings.h"
@@ -38,8 +38,7 @@ protected:
     TempDir dir;
     const std::string game = dir.copyExampleGameFolder();
     std::string settingsPath = dir.file("settings.ini");
-    std::string gamePath;
-    Session session{settingsPath, gamePath};
+    Session session{settingsPath};
     EntryList& maps = session.maps();
     EntryList& cycle = session.cycle();
 };
@@ -47,7 +46,7 @@ protected:
 TEST_F(SessionStartupTest, ARememberedGameFolderFillsBothLists) {
     remember(game);
     EXPECT_EQ(session.start(), StartupOutcome::ListsFilled);
-    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(session.gamePath(), game);
     EXPECT_EQ(cycle.entries(), kSampleCycleLines);
     EXPECT_EQ(cycle.currentIndex(), 0);
     EXPECT_EQ(maps.entries(), kSampleMapNames);
@@ -57,29 +56,29 @@ TEST_F(SessionStartupTest, ARememberedGameFolderFillsBothLists) {
 
 TEST_F(SessionStartupTest, NoSettingsFileNeedsAFolder) {
     EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded);
-    EXPECT_EQ(gamePath, "");
+    EXPECT_EQ(session.gamePath(), "");
     expectListsEmpty();
 }
 
 TEST_F(SessionStartupTest, ASettingsFileThatIsAFolderCountsAsMissing) {
     stdfs::create_directory(settingsPath);
     EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded);
-    EXPECT_EQ(gamePath, "");
+    EXPECT_EQ(session.gamePath(), "");
     expectListsEmpty();
 }
 
 TEST_F(SessionStartupTest, AnEmptySettingsPathNeedsAFolder) {
-    Session unnamed{SettingsFiles(""), gamePath};
+    Session unnamed{SettingsFiles("")};
     EXPECT_EQ(unnamed.start(), StartupOutcome::FolderNeeded);
-    EXPECT_EQ(gamePath, "");
+    EXPECT_EQ(unnamed.gamePath(), "");
 }
 
 TEST_F(SessionStartupTest, NoPathInTheSettingsFileNeedsAFolder) {
     for (const char* text : {"[SETTINGS]\n", "[SETTINGS]\npath=\n", "[OTHER]\npath=x\n", ""}) {
-        gamePath = "before";
+        session.setGamePath("before");
         writeBytes(settingsPath, text);
         EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded) << text;
-        EXPECT_EQ(gamePath, "") << text;
+        EXPECT_EQ(session.gamePath(), "") << text;
         expectListsEmpty();
     }
 }
@@ -93,14 +92,14 @@ TEST_F(SessionStartupTest, AFolderThatFailsTheCheckNeedsAFolderAndIsKept) {
     for (const std::string& folder : failing) {
         remember(folder);
         EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded) << folder;
-        EXPECT_EQ(gamePath, folder);
+        EXPECT_EQ(session.gamePath(), folder);
         expectListsEmpty();
     }
     stdfs::remove(game + "/mapcycle.txt");
     stdfs::create_directory(game + "/mapcycle.txt");
     remember(game);
     EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded);
-    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(session.gamePath(), game);
 }
 
 TEST_F(SessionStartupTest, AnEmptyCycleFileStillScansTheMaps) {
@@ -129,7 +128,7 @@ TEST_F(SessionStartupTest, AFailedLoadReachesTheCallerWithTheFolderKept) {
     EXPECT_EQ(thrownMessage([&] { session.start(); }),
               "Cannot open file \"" + cycleFilePath(game) + "\". " +
                   fs::systemErrorText(testing::kHeldByAnother));
-    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(session.gamePath(), game);
     expectListsEmpty(); // the scan after the load did not run
 }
 
@@ -137,7 +136,7 @@ TEST_F(SessionStartupTest, AFailedScanReachesTheCallerWithTheCycleLoaded) {
     remember(game);
     maps.setCapacity(4);
     EXPECT_EQ(thrownMessage([&] { session.start(); }), kUnableToInsertLine);
-    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(session.gamePath(), game);
     EXPECT_EQ(cycle.entries(), kSampleCycleLines);
     EXPECT_EQ(maps.count(), 4);
     EXPECT_EQ(maps.currentIndex(), -1);
@@ -146,7 +145,7 @@ TEST_F(SessionStartupTest, AFailedScanReachesTheCallerWithTheCycleLoaded) {
 TEST_F(SessionStartupTest, TheSettingsFileTheToolWroteStartsTheNextRun) {
     writeRememberedFolder(settingsPath, game);
     EXPECT_EQ(session.start(), StartupOutcome::ListsFilled);
-    EXPECT_EQ(gamePath, game);
+    EXPECT_EQ(session.gamePath(), game);
 }
 
 } // namespace

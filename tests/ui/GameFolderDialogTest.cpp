@@ -118,14 +118,13 @@ protected:
     }
 
     bool nothingApplied() const {
-        return !stdfs::exists(settingsPath) && gamePath.empty() && cycle.count() == 0 &&
+        return !stdfs::exists(settingsPath) && session.gamePath().empty() && cycle.count() == 0 &&
                maps.count() == 0;
     }
 
     SampleFolders sample;
     std::string settingsPath = sample.path("settings.ini");
-    std::string gamePath;
-    Session session{settingsPath, gamePath};
+    Session session{settingsPath};
     EntryList& maps = session.maps();
     EntryList& cycle = session.cycle();
     std::vector<Box> boxes;
@@ -209,7 +208,7 @@ TEST_F(GameFolderDialogTest, TypedPathIsAppliedWhateverTheTreeShowsAndHidesTheDi
     EXPECT_FALSE(leftOpen);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(readRememberedFolder(settingsPath), sample.gameFolder);
-    EXPECT_EQ(gamePath, sample.gameFolder);
+    EXPECT_EQ(session.gamePath(), sample.gameFolder);
     EXPECT_EQ(cycle.entries(), kSampleCycleLines);
     EXPECT_EQ(maps.count(), static_cast<int>(kSampleMapNames.size()));
 }
@@ -240,7 +239,7 @@ TEST_F(GameFolderDialogTest, PlatformFailureIsShownAndKeepsTheDialogOpenWithItsT
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(std::get<0>(boxes[0]), QStringLiteral("Rotaplan v 1.0"));
     EXPECT_TRUE(std::get<1>(boxes[0]).startsWith(QStringLiteral("Unable to write to ")));
-    EXPECT_TRUE(gamePath.empty());
+    EXPECT_TRUE(session.gamePath().empty());
     EXPECT_EQ(cycle.count(), 0);
 }
 
@@ -360,7 +359,7 @@ TEST_F(GameFolderDialogTest, TreeAndComboBoxFollowEachOther) {
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
     });
     EXPECT_FALSE(leftOpen);
-    EXPECT_EQ(gamePath, sample.gameFolder);
+    EXPECT_EQ(session.gamePath(), sample.gameFolder);
 }
 
 TEST_F(GameFolderDialogTest, RenamesAFolderInPlaceAndShowsTheNewNameOnlyWhenItSucceeded) {
@@ -458,7 +457,7 @@ TEST_F(GameFolderDialogTest, WhileOkWorksTheDialogRefusesToCloseAndThePointerIsB
         EXPECT_FALSE(leftOpen);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(readRememberedFolder(settingsPath), sample.gameFolder);
-        EXPECT_EQ(gamePath, sample.gameFolder);
+        EXPECT_EQ(session.gamePath(), sample.gameFolder);
         EXPECT_EQ(maps.count(), 13);
         EXPECT_EQ(cycle.count(), 5);
         cycle.clear();
@@ -558,9 +557,9 @@ TEST_F(GameFolderDialogTest, AtTheFirstStartOpensAtAGameFolderFoundUnderTheHomeF
         stdfs::create_directories(steam + "/steamapps");
         writeBytes(steam + "/steamapps/libraryfolders.vdf",
                    "\"libraryfolders\" { \"1\" { \"path\" \"" + library + "\" } }");
-        gamePath = c.folderRemembered ? sample.path("moved/cstrike") : "";
         delete Form2;
-        Session inHome{home.file("settings.ini"), gamePath};
+        Session inHome{home.file("settings.ini")};
+        inHome.setGamePath(c.folderRemembered ? sample.path("moved/cstrike") : "");
 
         ModalWatcher watcher([&](QWidget* modal) {
             TForm2& dialog = *Form2;

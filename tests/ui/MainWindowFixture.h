@@ -61,7 +61,6 @@ inline void doubleClick(QWidget* widget, QPoint point, Qt::MouseButton button = 
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GamePath.clear();
         gameFolder = dir.copyExampleGameFolder();
         settingsPath = dir.file("settings.ini");
     }

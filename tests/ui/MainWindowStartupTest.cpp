@@ -47,7 +47,7 @@ TEST_F(MainWindowStartupTest, APassingFolderFillsBothListsWithoutAQuestion) {
     ModalWatcher watcher(answerDialog(seen));
     startOnSample();
     EXPECT_EQ(seen.showings, 0);
-    EXPECT_EQ(GamePath, gameFolder);
+    EXPECT_EQ(GamePath(), gameFolder);
     EXPECT_EQ(shownRows(*form->ListBox2), kSampleCycle);
     EXPECT_EQ(selectedRows(*form->ListBox2), (QList<int>{0}));
     EXPECT_EQ(rowsOf(*form->ListBox1), kSampleMaps.size());
@@ -63,7 +63,7 @@ TEST_F(MainWindowStartupTest, WithoutSettingsTheGameFolderDialogAsksForTheFolder
     startWindow();
     EXPECT_EQ(seen.showings, 1);
     EXPECT_TRUE(seen.overVisibleMainWindow);
-    EXPECT_EQ(GamePath, gameFolder);
+    EXPECT_EQ(GamePath(), gameFolder);
     EXPECT_EQ(shownRows(*form->ListBox2), kSampleCycle);
     EXPECT_EQ(rowsOf(*form->ListBox1), kSampleMaps.size());
     EXPECT_NE(readBytes(settingsPath).find("path=" + gameFolder), std::string::npos);
@@ -104,13 +104,12 @@ TEST_F(MainWindowStartupTest, WhenTheFolderIsNeededAndNoneIsGivenTheListsStayEmp
         const std::string game = caseDir.copyExampleGameFolder();
         const std::string settings = caseDir.file("settings.ini");
         c.arrange(game, settings);
-        GamePath.clear();
         DialogSeen seen;
         ModalWatcher watcher(answerDialog(seen));
         TForm1 window(settings);
         window.FormCreate();
         EXPECT_EQ(seen.showings, 1);
-        EXPECT_EQ(GamePath, c.gamePathAfter(game));
+        EXPECT_EQ(GamePath(), c.gamePathAfter(game));
         EXPECT_EQ(rowsOf(*window.ListBox1), 0);
         EXPECT_EQ(rowsOf(*window.ListBox2), 0);
         EXPECT_TRUE(window.isVisible());
@@ -131,7 +130,7 @@ TEST_F(MainWindowStartupTest, APlatformFailureInTheLoadIsShownAndTheWindowStillC
     EXPECT_EQ(box.text, QStringLiteral("Cannot open file \"%1\". Invalid argument.")
                             .arg(QString::fromStdString(cycleFile())));
     EXPECT_EQ(seen.showings, 0);
-    EXPECT_EQ(GamePath, gameFolder);
+    EXPECT_EQ(GamePath(), gameFolder);
     EXPECT_EQ(rowsOf(*form->ListBox1), 0); // the scan comes after the load
     EXPECT_EQ(rowsOf(*form->ListBox2), 0);
     EXPECT_TRUE(form->isVisible());
