@@ -1,4 +1,5 @@
 #include "CommandResult.h"
+#include "CycleFile.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxes.h"
 #include "ModalWatcher.h"
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -101,6 +103,61 @@ TEST_F(MainWindowMessagesTest, APlatformFailureEndsTheHandlerInItsBoxAndTheWindo
     EXPECT_EQ(shownRows(*form->ListBox2), kSampleCycle);
     click(form->Button9);
     EXPECT_TRUE(shownRows(*form->ListBox2).isEmpty());
+}
+
+// Another program saved mapcycle.txt after the window loaded it: saving asks in a modal box,
+// and only a Yes writes over it.
+TEST_F(MainWindowMessagesTest, SavingOverAnotherProgramsChangesAsksFirst) {
+    const std::string theirs = "theirs\r\n";
+    writeBytes(cycleFile(), theirs);
+    struct Answer {
+        const char* name;
+        QPushButton* control;
+        QMessageBox::StandardButton button; // NoButton: Esc
+        bool written;
+    };
+    const Answer answers[] = {
+        {"save, No", form->Button2, QMessageBox::No, false},
+        {"save, Esc", form->Button2, QMessageBox::NoButton, false},
+        {"save and exit, No", form->Button10, QMessageBox::No, false},
+        {"save and exit, Yes", form->Button10, QMessageBox::Yes, true},
+    };
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        std::vector<SeenBox> seen;
+        ModalWatcher watcher([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            seen.push_back({box->windowTitle(), box->text(), box->icon()});
+            if (answer.button == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                QTest::mouseClick(box->button(answer.button), Qt::LeftButton);
+        });
+        click(answer.control);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].title, QStringLiteral("Confirm"));
+        EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
+        EXPECT_TRUE(seen[0].text.contains(QString::fromStdString(cycleFile())));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(readBytes(cycleFile()) != theirs, answer.written);
+        EXPECT_EQ(form->isVisible(), !answer.written);
+    }
+    EXPECT_EQ(readBytes(cycleFile()), joinCycleText(form->session().cycle().entries()));
+}
+
+TEST_F(MainWindowMessagesTest, KeepingTheirChangesThenReloadingShowsThem) {
+    writeBytes(cycleFile(), "theirs\r\n");
+    {
+        ModalWatcher watcher([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        click(form->Button2);
+    }
+    click(form->Button11);
+    EXPECT_EQ(shownRows(*form->ListBox2), QStringList{QStringLiteral("theirs")});
+    ModalWatcher none;
+    click(form->Button2);
+    EXPECT_TRUE(none.boxes().empty());
+    EXPECT_EQ(readBytes(cycleFile()), "theirs\r\n");
 }
 
 TEST(PlatformErrorText, AddsAFullStopAfterALetterOrDigitOnly) {
