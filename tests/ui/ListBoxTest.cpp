@@ -1,6 +1,7 @@
 #include "ListBox.h"
 #include "EntryList.h"
 #include "MainWindowFixture.h"
+#include "PlatformError.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rotaplan::ui {
@@ -119,6 +121,23 @@ TEST_F(ListBoxTest, ASingleSelectionListShowsTheCurrentEntryBothWays) {
     EXPECT_TRUE(selectedRows(view).isEmpty());
     QTest::keyClick(&view, Qt::Key_Down);
     EXPECT_EQ(cycle.currentIndex(), selectedRows(view).value(0, -1));
+}
+
+// A handler that fails in the middle of one sync must not leave the box deaf to the next.
+TEST_F(ListBoxTest, KeepsFollowingItsListAfterASyncThatThrew) {
+    cycle.appendBatch(names(6));
+    ListBox& view = show(cycle, QAbstractItemView::SingleSelection);
+    bool failOnce = true;
+    QObject::connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, &view, [&] {
+        if (std::exchange(failOnce, false))
+            throw PlatformError("failed while the view followed its list");
+    });
+    EXPECT_THROW(cycle.setCurrent(2), PlatformError);
+
+    cycle.setCurrent(4);
+    EXPECT_EQ(selectedRows(view), (QList<int>{4}));
+    clickRow(view, 1);
+    EXPECT_EQ(cycle.currentIndex(), 1);
 }
 
 TEST_F(ListBoxTest, TheCurrentEntryIsScrolledIntoView) {
