@@ -11,6 +11,11 @@ FUZZ_TIME ?= 60
 # The file layer, the core and their tests cross-built for Windows and run under Wine.
 WINDOWS ?= build-windows
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
+# The builds share their objects through ccache where they compile the same way (the normal and
+# the core-only build); paths are taken relative to the tree, so any clone hits the same cache.
+LAUNCHER = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR = $(CURDIR)
+export CCACHE_NOHASHDIR = 1
 
 .PHONY: all deps configure build test sanitized-test core-only-test windows-test package \
 	package-check format format-check fuzz run bench clean
@@ -21,7 +26,8 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTAPLAN_WERROR=ON >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTAPLAN_WERROR=ON \
+		$(LAUNCHER) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -35,7 +41,7 @@ test: format-check build
 
 core-only-test: deps
 	@cmake -S . -B $(CORE_ONLY) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTAPLAN_WERROR=ON \
-		-DROTAPLAN_GUI=OFF -DROTAPLAN_BENCH=OFF >/dev/null
+		-DROTAPLAN_GUI=OFF -DROTAPLAN_BENCH=OFF $(LAUNCHER) >/dev/null
 	@cmake --build $(CORE_ONLY) -j $(JOBS)
 	@cd $(CORE_ONLY) && ctest --output-on-failure -j $(JOBS)
 
@@ -57,7 +63,8 @@ package-check: package
 
 sanitized-test: deps
 	@cmake -S . -B $(SANITIZED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTAPLAN_WERROR=ON \
-		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DROTAPLAN_SANITIZE=ON -DROTAPLAN_BENCH=OFF >/dev/null
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DROTAPLAN_SANITIZE=ON -DROTAPLAN_BENCH=OFF \
+		$(LAUNCHER) >/dev/null
 	@cmake --build $(SANITIZED) -j $(JOBS)
 	@cd $(SANITIZED) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
