@@ -14,7 +14,7 @@ using rotaplan::testing::ScopedCurrentDir;
 
 // `rotaplan-cli check` and the window program's `rotaplan check` are one command: the same
 // output, errors and exit code, the settings file included (both lie in the build folder).
-TEST(SameCheck, BothProgramsPrintTheSame) {
+TEST(CliCheck, PrintsWhatRotaplanCheckPrints) {
     const std::vector<std::vector<std::string>> rows = {
         {"check", "examples/server/cstrike"},
         {"check", "--unused", "examples/server/cstrike"},
