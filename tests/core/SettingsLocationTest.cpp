@@ -66,6 +66,7 @@ TEST(SettingsLocation, FollowsTheRule) {
                                         .configHome = c.configHome,
                                         .configDirs = "/etc/xdg",
                                         .home = c.home,
+                                        .packaged = false,
                                         .canWriteFolder =
                                             [&](const std::string& folder) {
                                                 asked = folder;
