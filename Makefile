@@ -25,9 +25,11 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
+# ROTAPLAN_PACKAGED adds build/packaged/, the programs the packages install: only their main()
+# differs from build/rotaplan and build/rotaplan-cli.
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTAPLAN_WERROR=ON \
-		$(LAUNCHER) >/dev/null
+		-DROTAPLAN_PACKAGED=ON $(LAUNCHER) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -51,13 +53,13 @@ format: deps
 format-check: deps
 	@clang-format --dry-run -Werror $(SOURCES)
 
-# build/rotaplan_<version>_<arch>.deb
+# build/rotaplan_<version>_<arch>.deb and build/rotaplan-cli_<version>_<arch>.deb
 package: build
-	@rm -f $(BUILD)/rotaplan_*.deb
+	@rm -f $(BUILD)/rotaplan_*.deb $(BUILD)/rotaplan-cli_*.deb
 	@cd $(BUILD) && cpack -G DEB >/dev/null
 
-# The package checked as a distribution would: desktop entry, metainfo, lintian, the unpacked
-# program run offscreen as a throw-away user.
+# The packages checked as a distribution would: desktop entry, metainfo, lintian, nothing
+# graphical in rotaplan-cli, the unpacked programs run as root and as a throw-away user.
 package-check: package
 	@scripts/check-package.sh $(BUILD)
 
@@ -75,7 +77,8 @@ windows-test: deps
 fuzz: deps
 	@fuzz/run.sh build-fuzz $(FUZZ_TIME) $(JOBS)
 
-run: build
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target rotaplan
 	@$(BUILD)/rotaplan
 
 bench: build

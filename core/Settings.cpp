@@ -51,6 +51,8 @@ void writeRememberedFolder(const std::string& settingsPath, const std::string& f
 }
 
 void writeRememberedFolder(const SettingsFiles& files, const std::string& folder) {
+    if (files.own.empty())
+        throw PlatformError("Unable to write the settings: no home folder is known");
     if (files.inConfigFolder()) {
         // A folder that cannot be made shows as the write's own failure, naming the file.
         std::error_code ignored;

@@ -20,6 +20,7 @@ std::string readRememberedFolder(const std::string& settingsPath);
 void writeRememberedFolder(const std::string& settingsPath, const std::string& folder);
 
 // Stores the folder in the user's own file, first creating the configuration folder it lies in.
+// Throws PlatformError when there is no such file or it cannot be written.
 void writeRememberedFolder(const SettingsFiles& files, const std::string& folder);
 
 } // namespace rotaplan

@@ -33,9 +33,15 @@ std::string homeFolder() {
 
 } // namespace
 
-SettingsEnvironment currentSettingsEnvironment() {
-    return {fs::executablePath(), variable("XDG_CONFIG_HOME"), homeFolder(),
-            [](const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; }};
+SettingsEnvironment currentSettingsEnvironment(bool packaged) {
+    return {.executablePath = fs::executablePath(),
+            .configHome = variable("XDG_CONFIG_HOME"),
+            .configDirs = variable("XDG_CONFIG_DIRS"),
+            .home = homeFolder(),
+            .packaged = packaged,
+            .canWriteFolder =
+                [](const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; },
+            .isFile = [](const std::string& file) { return fs::isFile(file); }};
 }
 
 } // namespace rotaplan

@@ -5,8 +5,14 @@
 namespace rotaplan {
 
 // Windows keeps the file beside the executable, as the program always has there.
-SettingsEnvironment currentSettingsEnvironment() {
-    return {fs::executablePath(), std::nullopt, {}, [](const std::string&) { return true; }};
+SettingsEnvironment currentSettingsEnvironment(bool) {
+    return {.executablePath = fs::executablePath(),
+            .configHome = std::nullopt,
+            .configDirs = std::nullopt,
+            .home = {},
+            .packaged = false,
+            .canWriteFolder = [](const std::string&) { return true; },
+            .isFile = [](const std::string& file) { return fs::isFile(file); }};
 }
 
 } // namespace rotaplan

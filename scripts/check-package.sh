@@ -1,27 +1,38 @@
 #!/usr/bin/env bash
-# Checks the Debian package the way a distribution would: the desktop entry, the AppStream
-# metainfo, lintian, and the program unpacked from the package, started offscreen, once as
-# root and once as a throw-away ordinary user whose first folder choice must land in their
-# own config folder, the unpacked /usr/bin not being theirs to write.
+# Checks the two Debian packages the way a distribution would: the desktop entry, the AppStream
+# metainfo, lintian, that rotaplan-cli needs nothing graphical, and the programs unpacked from the
+# packages: rotaplan-cli checks the sample folder as the build's own copy does, and rotaplan,
+# started offscreen by the unpacking user (root here, who can write the unpacked /usr/bin) and
+# by a throw-away ordinary user, writes the first folder choice into that user's config folder
+# and never beside itself.
 # Usage: scripts/check-package.sh BUILD_FOLDER
 set -euo pipefail
 
-build=$1
+build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 app_id=io.github.rotaplan.Rotaplan
 user=rotaplan-check
-shopt -s nullglob
-debs=("$build"/rotaplan_*.deb)
-(( ${#debs[@]} == 1 )) || { echo "package check: expected one $build/rotaplan_*.deb" >&2; exit 1; }
-deb=${debs[0]}
+graphical='qt|libx|xcb|libgl|libegl|libopengl|wayland'
 
 fail() { echo "package check: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
+
+shopt -s nullglob
+one_deb() {
+    local debs=("$build/$1"_*.deb)
+    (( ${#debs[@]} == 1 )) || fail "expected one $build/$1_*.deb"
+    echo "${debs[0]}"
+}
+deb=$(one_deb rotaplan)
+cli_deb=$(one_deb rotaplan-cli)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 dpkg-deb -x "$deb" "$work/pkg"
+dpkg-deb -x "$cli_deb" "$work/pkg"
+program="$work/pkg/usr/bin/rotaplan"
+cli="$work/pkg/usr/bin/rotaplan-cli"
 
 step "desktop-file-validate"
 desktop-file-validate "$work/pkg/usr/share/applications/$app_id.desktop"
@@ -34,13 +45,82 @@ done
 
 step "lintian"
 start=$(date +%s)
-lintian --fail-on error --display-level '>=warning' --tag-display-limit 0 "$deb"
+lintian --fail-on error --display-level '>=warning' --tag-display-limit 0 "$deb" "$cli_deb"
 echo "lintian took $(( $(date +%s) - start )) s"
 
-program="$work/pkg/usr/bin/rotaplan"
-step "the unpacked program: --version"
-version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version)
-[[ "$version" == "rotaplan $(dpkg-deb -f "$deb" Version)" ]] || fail "--version said: $version"
+step "rotaplan-cli needs nothing graphical"
+depends=$(dpkg-deb -f "$cli_deb" Depends)
+! grep -qiE "$graphical" <<<"$depends" || fail "rotaplan-cli depends on: $depends"
+needed=$(readelf -d "$cli" | grep NEEDED || true)
+! grep -qiE "$graphical" <<<"$needed" || fail "rotaplan-cli links: $needed"
+
+step "the unpacked programs: --version"
+version=$(dpkg-deb -f "$deb" Version)
+answer=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version)
+[[ "$answer" == "rotaplan $version" ]] || fail "rotaplan --version said: $answer"
+answer=$("$cli" --version)
+[[ "$answer" == "rotaplan-cli $version" ]] || fail "rotaplan-cli --version said: $answer"
+
+step "the unpacked rotaplan-cli checks the sample as the build's does"
+run_check() {
+    local status=0
+    (cd "$root" && "$1" check --unused examples/server/cstrike >"$2.out" 2>"$2.err") || status=$?
+    echo "$status" >"$2.status"
+}
+run_check "$build/rotaplan-cli" "$work/built"
+run_check "$cli" "$work/unpacked"
+for part in out err status; do
+    cmp -s "$work/built.$part" "$work/unpacked.$part" ||
+        fail "the unpacked rotaplan-cli's $part differs: $(diff "$work/built.$part" "$work/unpacked.$part")"
+done
+grep -q "mapcycle.txt:3: error: 'ARENA2' names no map" "$work/unpacked.out" ||
+    fail "rotaplan-cli check printed: $(cat "$work/unpacked.out")"
+
+cp -r "$root/examples/server/cstrike" "$work/cstrike"
+cp "$build/tests/libchoose_folder_preload.so" "$work/"
+chmod -R a+rX "$work"
+
+# Runs a command as user $1 with home folder $2 and nothing else of this shell's environment.
+run_as() {
+    local who=$1 home=$2
+    shift 2
+    local command=(env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$@")
+    if [[ $who == $(id -un) ]]; then "${command[@]}"; else runuser -u "$who" -- "${command[@]}"; fi
+}
+
+# Both programs name the user's own file, and a first folder choice lands there.
+first_choice() {
+    local who=$1 home=$2
+    local settings="$home/.config/rotaplan/settings.ini"
+    rm -rf "$home/.config/rotaplan"
+    for tool in "$program" "$cli"; do
+        help=$(run_as "$who" "$home" "$tool" --help)
+        [[ "$help" == *"remembered in $settings."* ]] ||
+            fail "$(basename "$tool") --help as $who names another settings file: $help"
+    done
+    run_as "$who" "$home" LD_PRELOAD="$work/libchoose_folder_preload.so" \
+        ROTAPLAN_CHOOSE_FOLDER="$work/cstrike" timeout 60 "$program" 2>"$work/stderr" ||
+        { cat "$work/stderr" >&2; fail "the run as $who failed"; }
+    [[ -f "$settings" ]] || fail "no $settings after the folder choice"
+    grep -qxF "path=$work/cstrike" "$settings" || fail "$settings holds: $(cat "$settings")"
+    [[ ! -e "$work/pkg/usr/bin/settings.ini" ]] || fail "a settings.ini was written into usr/bin"
+    [[ $(stat -c %U "$settings") == "$who" ]] || fail "$settings is not $who's"
+    rm -rf "$home/.config/rotaplan"
+}
+
+me=$(id -un)
+step "the unpacked rotaplan-cli as $me reads an administrator's default"
+mkdir -p "$work/home" "$work/xdg/rotaplan"
+printf '[SETTINGS]\npath=%s\n' "$work/cstrike" >"$work/xdg/rotaplan/settings.ini"
+status=0
+run_as "$me" "$work/home" XDG_CONFIG_DIRS="$work/none:$work/xdg" "$cli" check \
+    >"$work/default.out" || status=$?
+if [[ $status != 1 ]] || ! grep -qF "$work/cstrike/mapcycle.txt:3: error:" "$work/default.out"; then
+    fail "rotaplan-cli check did not check the administrator's default: $(cat "$work/default.out")"
+fi
+
+step "the unpacked program as $me, who can write its folder: a first folder choice"
+first_choice "$me" "$work/home"
 
 step "the unpacked program as an ordinary user: a first folder choice"
 if [[ $(id -u) -ne 0 ]]; then
@@ -48,24 +128,5 @@ if [[ $(id -u) -ne 0 ]]; then
     exit 0
 fi
 id -u "$user" >/dev/null 2>&1 || useradd --create-home --shell /usr/sbin/nologin "$user"
-home=$(getent passwd "$user" | cut -d: -f6)
-rm -rf "$home/.config/rotaplan"
-cp -r "$root/examples/server/cstrike" "$work/cstrike"
-cp "$build/tests/libchoose_folder_preload.so" "$work/"
-chmod -R a+rX "$work"
-as_user() {
-    runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$@"
-}
-help=$(as_user "$program" --help)
-[[ "$help" == *"remembered in $home/.config/rotaplan/settings.ini."* ]] ||
-    fail "--help as $user names another settings file: $help"
-as_user LD_PRELOAD="$work/libchoose_folder_preload.so" ROTAPLAN_CHOOSE_FOLDER="$work/cstrike" \
-    timeout 60 "$program" 2>"$work/stderr" ||
-    { cat "$work/stderr" >&2; fail "the run as $user failed"; }
-settings="$home/.config/rotaplan/settings.ini"
-[[ -f "$settings" ]] || fail "no $settings after the folder choice"
-grep -qxF "path=$work/cstrike" "$settings" || fail "$settings holds: $(cat "$settings")"
-[[ ! -e "$work/pkg/usr/bin/settings.ini" ]] || fail "a settings.ini was written into usr/bin"
-[[ $(stat -c %U "$settings") == "$user" ]] || fail "$settings is not $user's"
-rm -rf "$home/.config/rotaplan"
+first_choice "$user" "$(getent passwd "$user" | cut -d: -f6)"
 echo "package check: all passed"

@@ -9,7 +9,7 @@ packages=(
   fonts-wine locales bindfs
   clang libclang-rt-14-dev libfuzzer-14-dev
   g++-mingw-w64-x86-64-posix googletest wine wine64
-  dpkg-dev file lintian desktop-file-utils appstream
+  dpkg-dev file binutils lintian desktop-file-utils appstream
 )
 
 missing=()

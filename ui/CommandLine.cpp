@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "HelpText.h"
 #include "Subcommands.h"
 
 #include <QCommandLineParser>
@@ -30,31 +31,20 @@ void passQtOptionsThrough(QCommandLineParser& parser) {
     }
 }
 
-QString commandList() {
-    QString text;
-    for (const Subcommand& command : subcommands())
-        text +=
-            QStringLiteral("  %1  %2\n")
-                .arg(QString::fromUtf8(command.name.data(), qsizetype(command.name.size())),
-                     QString::fromUtf8(command.summary.data(), qsizetype(command.summary.size())));
-    return text.isEmpty() ? text : QStringLiteral("\nCommands:\n") + text;
-}
-
 void print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
 } // namespace
 
-std::optional<int> answerCommandLine(int argc, char** argv, const std::string& settingsFile) {
+std::optional<int> answerCommandLine(int argc, char** argv, const SettingsFiles& settings) {
     // Only for the arguments and the program's name in the usage: no display is opened.
     QCoreApplication core(argc, argv);
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
-        QStringLiteral("Rotaplan edits the map rotation (mapcycle.txt) of a game server.\n"
-                       "The game folder is remembered in %1.")
-            .arg(QString::fromLocal8Bit(settingsFile.c_str())));
+        QStringLiteral("Rotaplan edits the map rotation (mapcycle.txt) of a game server.\n") +
+        QString::fromLocal8Bit(cli::settingsFileText(settings)));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -66,13 +56,13 @@ std::optional<int> answerCommandLine(int argc, char** argv, const std::string& s
     const QString program = QStringLiteral("rotaplan");
     const QString usage =
         QStringLiteral("Usage: %1 [options]%2\nTry '%1 --help' for more.\n")
-            .arg(program, subcommands().empty() ? QString() : QStringLiteral(" | COMMAND"));
+            .arg(program, cli::subcommands().empty() ? QString() : QStringLiteral(" | COMMAND"));
     if (!parser.parse(QCoreApplication::arguments())) {
         print(stderr, QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + usage);
         return 2;
     }
     if (parser.isSet(help)) {
-        print(stdout, parser.helpText() + commandList());
+        print(stdout, parser.helpText() + QString::fromUtf8(cli::commandListText()));
         return 0;
     }
     if (parser.isSet(version)) {

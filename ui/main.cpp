@@ -8,12 +8,11 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    auto settings = rotaplan::currentSettingsFiles(ROTAPLAN_PACKAGED);
     // A subcommand runs in the terminal, before any Qt object exists.
-    if (const auto* command = rotaplan::ui::findSubcommand(argc, argv))
-        return command->run(argc - 1, argv + 1);
-
-    auto settings = rotaplan::locateSettingsFiles(rotaplan::currentSettingsEnvironment());
-    if (auto exitCode = rotaplan::ui::answerCommandLine(argc, argv, settings.own))
+    if (auto exitCode = rotaplan::cli::runSubcommand(argc, argv, settings))
+        return *exitCode;
+    if (auto exitCode = rotaplan::ui::answerCommandLine(argc, argv, settings))
         return *exitCode;
 
     std::unique_ptr<rotaplan::ui::Application> app;

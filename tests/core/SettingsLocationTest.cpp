@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rotaplan {
 namespace {
@@ -60,16 +62,123 @@ TEST(SettingsLocation, FollowsTheRule) {
     for (const LocationCase& c : kLocationCases) {
         SCOPED_TRACE(c.name);
         std::string asked;
-        SettingsEnvironment environment{c.executable, c.configHome, c.home,
-                                        [&](const std::string& folder) {
-                                            asked = folder;
-                                            return c.folderWritable;
-                                        }};
+        SettingsEnvironment environment{.executablePath = c.executable,
+                                        .configHome = c.configHome,
+                                        .configDirs = "/etc/xdg",
+                                        .home = c.home,
+                                        .packaged = false,
+                                        .canWriteFolder =
+                                            [&](const std::string& folder) {
+                                                asked = folder;
+                                                return c.folderWritable;
+                                            },
+                                        .isFile = [](const std::string&) { return true; }};
         SettingsFiles files = locateSettingsFiles(environment);
         EXPECT_EQ(files.own, c.own);
         EXPECT_EQ(files.shared, c.shared);
+        EXPECT_EQ(files.inConfigFolder(), !c.shared.empty());
         const std::string folder = c.executable.substr(0, c.executable.rfind('/') + 1);
         EXPECT_EQ(asked, folder.empty() ? "." : folder);
+    }
+}
+
+struct PackagedCase {
+    const char* name;
+    std::optional<std::string> configHome;
+    std::string home;
+    std::optional<std::string> configDirs;
+    // The administrators' files that exist.
+    std::vector<std::string> existing;
+    std::string own;
+    std::string shared;
+};
+
+const PackagedCase kPackagedCases[] = {
+    {"NoDefaultAnywhere",
+     std::nullopt,
+     "/root",
+     std::nullopt,
+     {},
+     "/root/.config/rotaplan/settings.ini",
+     ""},
+    {"UnsetConfigDirsMeansEtcXdg",
+     "/home/ann/cfg",
+     "/home/ann",
+     std::nullopt,
+     {"/etc/xdg/rotaplan/settings.ini"},
+     "/home/ann/cfg/rotaplan/settings.ini",
+     "/etc/xdg/rotaplan/settings.ini"},
+    {"EmptyConfigDirsMeansEtcXdg",
+     std::nullopt,
+     "/home/ann",
+     "",
+     {"/etc/xdg/rotaplan/settings.ini"},
+     "/home/ann/.config/rotaplan/settings.ini",
+     "/etc/xdg/rotaplan/settings.ini"},
+    {"FirstExistingOfTheList",
+     std::nullopt,
+     "/home/ann",
+     "/a:/b/:/c",
+     {"/b/rotaplan/settings.ini", "/c/rotaplan/settings.ini"},
+     "/home/ann/.config/rotaplan/settings.ini",
+     "/b/rotaplan/settings.ini"},
+    {"SetConfigDirsReplaceEtcXdg",
+     std::nullopt,
+     "/home/ann",
+     "/site",
+     {"/etc/xdg/rotaplan/settings.ini"},
+     "/home/ann/.config/rotaplan/settings.ini",
+     ""},
+    {"RelativeAndEmptyEntriesIgnored",
+     std::nullopt,
+     "/home/ann",
+     "site::/srv/cfg:",
+     {"site/rotaplan/settings.ini", "/srv/cfg/rotaplan/settings.ini"},
+     "/home/ann/.config/rotaplan/settings.ini",
+     "/srv/cfg/rotaplan/settings.ini"},
+    {"OnlyRelativeEntriesGiveNoDefault",
+     std::nullopt,
+     "/home/ann",
+     "site",
+     {"site/rotaplan/settings.ini", "/etc/xdg/rotaplan/settings.ini"},
+     "/home/ann/.config/rotaplan/settings.ini",
+     ""},
+    {"RelativeConfigHomeIsIgnored",
+     "cfg",
+     "/home/ann",
+     std::nullopt,
+     {},
+     "/home/ann/.config/rotaplan/settings.ini",
+     ""},
+    {"NoHomeKnownGivesNoFileOfTheUsers",
+     std::nullopt,
+     "",
+     std::nullopt,
+     {"/etc/xdg/rotaplan/settings.ini"},
+     "",
+     "/etc/xdg/rotaplan/settings.ini"},
+};
+
+TEST(SettingsLocation, APackagedProgramNeverUsesTheExecutablesFolder) {
+    for (const PackagedCase& c : kPackagedCases) {
+        SCOPED_TRACE(c.name);
+        SettingsEnvironment environment{
+            .executablePath = "/usr/bin/rotaplan",
+            .configHome = c.configHome,
+            .configDirs = c.configDirs,
+            .home = c.home,
+            .packaged = true,
+            // As root: the executable's folder is writable and must still not be chosen.
+            .canWriteFolder = [](const std::string&) { return true; },
+            .isFile =
+                [&](const std::string& file) {
+                    return std::find(c.existing.begin(), c.existing.end(), file) !=
+                           c.existing.end();
+                }};
+        SettingsFiles files = locateSettingsFiles(environment);
+        EXPECT_EQ(files.own, c.own);
+        EXPECT_EQ(files.shared, c.shared);
+        EXPECT_TRUE(files.inConfigFolder());
     }
 }
 
@@ -80,7 +189,7 @@ protected:
     TempDir dir;
     const std::string shared = dir.file("usr/bin/settings.ini");
     const std::string own = dir.file("home/.config/rotaplan/settings.ini");
-    const SettingsFiles files{own, shared};
+    const SettingsFiles files{own, shared, OwnSettingsFile::InConfigFolder};
 
     void SetUp() override { stdfs::create_directories(dir.file("usr/bin")); }
 };
@@ -121,6 +230,21 @@ TEST_F(SettingsFilesTest, BesideTheExecutableNoFolderIsCreated) {
     EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(beside, "/srv/cstrike"); }),
               "Unable to write to " + beside.own);
     EXPECT_FALSE(stdfs::exists(dir.file("gone")));
+}
+
+TEST_F(SettingsFilesTest, WithNoHomeKnownAChoiceFailsAndTheDefaultIsLeftAlone) {
+    writeBytes(shared, "[SETTINGS]\npath=/srv/shared/cstrike\n");
+    const SettingsFiles noHome{"", shared, OwnSettingsFile::InConfigFolder};
+    EXPECT_EQ(noHome.fileToRead(), shared);
+    EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(noHome, "/home/ann/cstrike"); }),
+              "Unable to write the settings: no home folder is known");
+    EXPECT_EQ(readBytes(shared), "[SETTINGS]\npath=/srv/shared/cstrike\n");
+}
+
+TEST_F(SettingsFilesTest, TheFirstWriteOfAPackagedProgramCreatesTheConfigFolder) {
+    const SettingsFiles packaged{own, "", OwnSettingsFile::InConfigFolder};
+    writeRememberedFolder(packaged, "/home/ann/cstrike");
+    EXPECT_EQ(readRememberedFolder(own), "/home/ann/cstrike");
 }
 
 TEST_F(SettingsFilesTest, StartUpReadsTheSharedFileAndAChoiceGoesToTheUsersOwn) {

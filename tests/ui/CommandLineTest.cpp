@@ -1,5 +1,5 @@
 #include "ProcessHelpers.h"
-#include "TempDir.h"
+#include "RunProgramPosix.h"
 
 #include <gtest/gtest.h>
 
@@ -9,46 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
-using rotaplan::testing::readBytes;
+using rotaplan::testing::ProgramOutcome;
+using rotaplan::testing::runProgram;
 using rotaplan::testing::ScopedEnv;
-using rotaplan::testing::TempDir;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program as built, with the environment of this process, and waits for its end.
-Outcome runProgram(const std::vector<std::string>& arguments) {
-    TempDir dir;
-    const std::string out = dir.file("out"), err = dir.file("err");
-    std::vector<std::string> words{ROTAPLAN_EXECUTABLE};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
-            ::_exit(127);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readBytes(out),
-            readBytes(err)};
-}
 
 using Environment = std::vector<std::pair<const char*, std::optional<std::string>>>;
 
@@ -134,7 +99,7 @@ TEST(CommandLine, AnswersWithTheRightTextAndExitCode) {
         for (const auto& [name, value] : c.environment)
             environment.push_back(std::make_unique<ScopedEnv>(name, value));
 
-        const Outcome outcome = runProgram(c.arguments);
+        const ProgramOutcome outcome = runProgram(ROTAPLAN_EXECUTABLE, c.arguments);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         if (c.outIsPart)
             EXPECT_NE(outcome.out.find(c.out), std::string::npos) << outcome.out;

@@ -1,0 +1,9 @@
+#include "CliCommandLine.h"
+#include "SettingsLocation.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    return rotaplan::cli::runCliCommandLine(
+        argc, argv, rotaplan::currentSettingsFiles(ROTAPLAN_PACKAGED), std::cout, std::cerr);
+}
