@@ -332,16 +332,23 @@ std::string applyFixes(std::string_view cycleText, const std::vector<LineFix>& f
     const std::string_view read = readCycleText(cycleText);
     std::string fixed;
     fixed.reserve(cycleText.size());
+    auto keep = [&](std::string_view text, std::string_view lineBreak) {
+        // A lone CR before removed lines and the LF of an empty line after them would read as
+        // one CR LF and swallow the empty line: the CR becomes a CR LF of its own.
+        if (text.empty() && lineBreak.starts_with('\n') && fixed.ends_with('\r'))
+            fixed += '\n';
+        fixed.append(text).append(lineBreak);
+    };
     auto fix = fixes.begin();
     std::size_t line = 0;
     forEachCycleLine(read, [&](std::string_view text, std::string_view lineBreak) {
         ++line;
         if (fix == fixes.end() || fix->line != line) {
-            fixed.append(text).append(lineBreak);
+            keep(text, lineBreak);
             return;
         }
         if (fix->replacement)
-            fixed.append(*fix->replacement).append(lineBreak);
+            keep(*fix->replacement, lineBreak);
         ++fix;
     });
     fixed.append(cycleText.substr(read.size()));

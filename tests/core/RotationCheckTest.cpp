@@ -1,4 +1,5 @@
 #include "RotationCheck.h"
+#include "CycleFile.h"
 #include "ShownText.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,10 @@ const FixCase kFixCases[] = {
      {{2, "", {}}, {4, "", {}}},
      "a\r\nb\n"},
     {"LF then CR are two breaks", "a\n\rb", {{2, "", {}}}, "a\nb"},
+    {"a lone CR before a removed line does not join the LF of an empty line after it",
+     "de_dust2\r \n\nde_nuke\n",
+     {{2, " ", {}}},
+     "de_dust2\r\n\nde_nuke\n"},
     {"the last line without a break", "a\n x ", {{2, " x ", "x"}}, "a\nx"},
     {"what follows a NUL stays",
      std::string("x \r\nb\0junk\r\n", 12),
@@ -208,6 +213,34 @@ TEST(RotationCheck, FixesChangeTheirLinesAndNothingElse) {
     for (const FixCase& c : kFixCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(applyFixes(c.text, c.fixes), c.fixed);
+    }
+}
+
+// Every text of up to seven bytes from line breaks, a blank and a letter, against a maps folder
+// with a map named "" (an empty line names it) and one without.
+TEST(RotationCheck, FixedTextSplitsIntoExactlyTheKeptLines) {
+    const char alphabet[] = {'\r', '\n', ' ', 'a'};
+    const MapsFolder folders[] = {{{"a"}}, {{"", "a"}}};
+    std::size_t texts = 1;
+    for (std::size_t length = 0; length <= 7; ++length, texts *= 4) {
+        for (std::size_t number = 0; number < texts; ++number) {
+            std::string text;
+            for (std::size_t rest = number, i = 0; i < length; ++i, rest /= 4)
+                text += alphabet[rest % 4];
+            for (const MapsFolder& maps : folders) {
+                const std::vector<LineFix> fixes = checkRotation(text, maps, false).fixes;
+                std::vector<std::string> kept = splitCycleText(text);
+                for (auto fix = fixes.rbegin(); fix != fixes.rend(); ++fix) {
+                    const auto at = kept.begin() + static_cast<std::ptrdiff_t>(fix->line - 1);
+                    if (fix->replacement)
+                        *at = *fix->replacement;
+                    else
+                        kept.erase(at);
+                }
+                ASSERT_EQ(splitCycleText(applyFixes(text, fixes)), kept)
+                    << shownText(text) << " with " << maps.names.size() << " maps";
+            }
+        }
     }
 }
 
