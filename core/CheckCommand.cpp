@@ -184,8 +184,13 @@ int runCheckCommand(const std::vector<std::string>& args, const std::string& set
         out << kUsage;
         return kClean;
     }
-    const std::string folder =
-        options->folder ? *options->folder : readRememberedFolder(settingsPath);
+    std::string folder;
+    try {
+        folder = options->folder ? *options->folder : readRememberedFolder(settingsPath);
+    } catch (const PlatformError& error) {
+        err << kPrefix << error.what() << '\n';
+        return kFailed;
+    }
     if (const char* problem = folderProblem(folder)) {
         err << kPrefix << (folder.empty() ? "" : folder + ": ") << problem << '\n';
         return kFailed;

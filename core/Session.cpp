@@ -26,10 +26,7 @@ Session::Session(SettingsFiles settings, std::string& gamePath, Collation mapOrd
       maps_({.sorted = true, .multiSelect = true}, std::move(mapOrder)), catalog_(maps_) {}
 
 StartupOutcome Session::start() {
-    const std::string settings = settings_.fileToRead();
-    if (!fs::isFile(settings))
-        return StartupOutcome::FolderNeeded;
-    gamePath_ = readRememberedFolder(settings);
+    gamePath_ = readRememberedFolder(settings_.fileToRead());
     if (!isGameFolder(gamePath_))
         return StartupOutcome::FolderNeeded;
     loadCycleList(cycle_, cycleFilePath(gamePath_));

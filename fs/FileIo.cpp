@@ -156,14 +156,19 @@ FileWriter& FileWriter::system() {
     return writer;
 }
 
+OpenError::OpenError(const std::string& path, int code)
+    : PlatformError(openErrorMessage(path, code)), code_(code) {}
+
+bool OpenError::fileMissing() const { return isMissingFileError(code_); }
+
 std::string readWholeFile(const std::string& path) {
     if (!holdsNoNul(path))
-        throw PlatformError(openErrorMessage(path, kFileNotFoundError));
+        throw OpenError(path, kFileNotFoundError);
     std::size_t size = 0;
     int error = 0;
     FileDescriptor fd = openForReading(path, size, error);
     if (!fd.valid())
-        throw PlatformError(openErrorMessage(path, error));
+        throw OpenError(path, error);
     return readToEnd(fd.get(), size);
 }
 

@@ -15,6 +15,8 @@ namespace rotaplan::fs {
 // The system's error codes for a name that names no file and for one it cannot take.
 extern const int kFileNotFoundError;
 extern const int kInvalidNameError;
+// Whether the code says that the file, or a folder on its path, does not exist.
+bool isMissingFileError(int code);
 
 // Given by each system's half, as the POSIX calls of the same names: -1 with errno set on failure.
 int closeDescriptor(int fd);

@@ -199,6 +199,8 @@ void syncFolder(int folder) {
 const int kFileNotFoundError = ENOENT;
 const int kInvalidNameError = EINVAL;
 
+bool isMissingFileError(int code) { return code == ENOENT; }
+
 int closeDescriptor(int fd) { return ::close(fd); }
 
 long readDescriptor(int fd, char* data, std::size_t size) {

@@ -145,6 +145,28 @@ TEST_F(CheckCommandTest, WithoutAFolderChecksTheRememberedOne) {
     EXPECT_EQ(outcome.status, 1);
 }
 
+TEST_F(CheckCommandTest, SettingsThatCannotBeUsedAreAnErrorNamingTheFileAndNothingIsFixed) {
+    makeGameFolder("de_dust2 \r\n", kMaps);
+    const std::string failure =
+        "rotaplan check: Cannot read settings file '" + settingsPath + "': ";
+    // Cut to 2047 bytes, the path would name cstrike itself.
+    const std::string longPath = "cstrike" + std::string(2045, '/') + "other/cstrike";
+    makeGameFolder("de_dust2 \r\n", kMaps, longPath);
+    writeBytes(settingsPath, "[SETTINGS]\npath=" + longPath + "\n");
+    Outcome outcome = run({"--fix"});
+    EXPECT_EQ(outcome.err, failure + "its path is longer than 2047 bytes\n");
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(readBytes(cyclePath), "de_dust2 \r\n");
+    EXPECT_EQ(readBytes(dir.file(longPath + "/mapcycle.txt")), "de_dust2 \r\n");
+
+    stdfs::remove(settingsPath);
+    stdfs::create_directory(settingsPath);
+    outcome = run({"--fix"});
+    EXPECT_EQ(outcome.err, failure + "Is a directory\n");
+    EXPECT_EQ(outcome.status, 2);
+}
+
 TEST_F(CheckCommandTest, AFolderOrAFileThatCannotBeReadGivesTheWindowsMessage) {
     makeGameFolder("de_dust2\r\n", kMaps);
     makeGameFolder("de_dust2\r\n", kMaps, "nomaps/cstrike");
