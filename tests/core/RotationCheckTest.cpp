@@ -95,6 +95,18 @@ const CheckCase kCheckCases[] = {
        "'ARENA2' names no map: its file is maps/ARENA2.BSP, the server opens maps/ARENA2.bsp (on "
        "a file system where letter case counts)"}},
      {}},
+    {"no answer whose only file has an extension in other letter case",
+     "arena2\r\n ARENA2\r\n",
+     {{"ARENA2"}, {"ARENA2.BSP"}},
+     {{1, E,
+       "'arena2' names no map: letter case other than maps/ARENA2.BSP; 'ARENA2' would not do "
+       "either: its file is maps/ARENA2.BSP, the server opens maps/ARENA2.bsp (on a file system "
+       "where letter case counts)"},
+      {2, E,
+       "' ARENA2' names no map: blanks at the start; 'ARENA2' would not do either: its file is "
+       "maps/ARENA2.BSP, the server opens maps/ARENA2.bsp (on a file system where letter case "
+       "counts)"}},
+     {}},
     {"the same map with both extensions is found",
      "ARENA2\r\n",
      {{"ARENA2", "ARENA2"}, {"ARENA2.BSP"}},
@@ -256,6 +268,15 @@ TEST(ShownText, EscapesWhatATerminalWouldHide) {
         {"back\\slash", true, "back\\\\slash"},
         {"карта €𝄞", true, "карта €𝄞"},
         {kBom + "x", true, "\\xEF\\xBB\\xBFx"},
+        {"a\u00A0b\u00ADc", true, "a\\xC2\\xA0b\\xC2\\xADc"}, // no-break, soft hyphen
+        {"x\u0085", true, "x\\xC2\\x85"},                     // a C1 control
+        {"\u200B\u200Fx\u2028", true, "\\xE2\\x80\\x8B\\xE2\\x80\\x8Fx\\xE2\\x80\\xA8"},
+        {"\u2060\u2064\u2066\u206F", true,
+         "\\xE2\\x81\\xA0\\xE2\\x81\\xA4\\xE2\\x81\\xA6\\xE2\\x81\\xAF"},
+        {"\u061C\u180E\u3000", true, "\\xD8\\x9C\\xE1\\xA0\\x8E\\xE3\\x80\\x80"},
+        {"\U000E0041", true, "\\xF3\\xA0\\x81\\x81"}, // a tag character
+        {"\u00A1\u2010\u2030\u205E\u2065\u3001", true,
+         "\u00A1\u2010\u2030\u205E\u2065\u3001"}, // visible neighbours
         {"caf\xE9", false, "caf\\xE9"},
         {"\xC0\x80", false, "\\xC0\\x80"},                   // overlong NUL
         {"\xED\xA0\x80", false, "\\xED\\xA0\\x80"},          // a surrogate
