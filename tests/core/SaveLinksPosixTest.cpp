@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace rotaplan {
@@ -66,20 +69,28 @@ TEST(SaveLinks, FollowsALinkOnlyWhereTheKernelWould) {
         ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
 
         auto save = [&] {
+            std::string loaded;
+            try {
+                loaded = fs::readWholeFile(link);
+            } catch (const std::exception& error) {
+                loaded = error.what();
+            }
             try {
                 fs::replaceFile(link, "new\r\n");
             } catch (const std::exception& error) {
-                return std::string(error.what());
+                return loaded + " | " + error.what();
             }
-            return std::string("saved");
+            return loaded + " | saved";
         };
         const std::string result =
             c.saver == 0 ? save() : testing::runAs(c.saver, c.saver, {c.saver}, save);
         if (c.followed) {
-            EXPECT_EQ(result, "saved");
+            EXPECT_EQ(result, "old\r\n | saved");
             EXPECT_EQ(readBytes(target), "new\r\n");
         } else {
-            EXPECT_EQ(result, "Cannot create file \"" + link + "\". Permission denied");
+            EXPECT_EQ(result, "Cannot open file \"" + link +
+                                  "\". Permission denied | Cannot create file \"" + link +
+                                  "\". Permission denied");
             EXPECT_EQ(readBytes(target), "old\r\n");
         }
         EXPECT_TRUE(stdfs::is_symlink(link));
@@ -87,6 +98,56 @@ TEST(SaveLinks, FollowsALinkOnlyWhereTheKernelWould) {
         EXPECT_EQ(testing::folderNames(dir.str()),
                   (std::vector<std::string>{"shared", "target.txt"}));
     }
+}
+
+// Another user swaps the shared file behind a link between a file and a link of their own to a
+// file with a second name, which a save writes in place, while saves and loads go through the
+// link: none may write or read the file the stranger's link leads to, whenever the swap falls.
+TEST(SaveLinks, ATargetSwappedForAStrangersLinkMeanwhileIsNeitherWrittenNorRead) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make links of other accounts";
+    TempDir dir;
+    const std::string shared = dir.file("shared");
+    const std::string master = dir.file("master.txt");
+    const std::string victim = dir.file("victim.txt");
+    const std::string cycle = dir.file("game/mapcycle.txt");
+    stdfs::create_directories(dir.file("game"));
+    stdfs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    writeBytes(master, "de_dust2\r\n");
+    writeBytes(victim, "private\n");
+    ASSERT_EQ(::link(victim.c_str(), dir.file("victim-again.txt").c_str()), 0);
+    ASSERT_EQ(::link(master.c_str(), (shared + "/cycle.txt").c_str()), 0);
+    stdfs::create_symlink(shared + "/cycle.txt", cycle);
+
+    const pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+        if (::chdir(shared.c_str()) != 0)
+            ::_exit(1);
+        for (;;) {
+            static_cast<void>(::link(master.c_str(), "file.tmp"));
+            static_cast<void>(::rename("file.tmp", "cycle.txt"));
+            static_cast<void>(::symlink(victim.c_str(), "link.tmp"));
+            static_cast<void>(::lchown("link.tmp", kStranger, kStranger));
+            static_cast<void>(::rename("link.tmp", "cycle.txt"));
+        }
+    }
+    bool victimRead = false;
+    for (int i = 0; i < 3000 && !victimRead && readBytes(victim) == "private\n"; ++i) {
+        try {
+            fs::replaceFile(cycle, "de_nuke\r\n");
+        } catch (const std::exception&) {
+        }
+        try {
+            victimRead = fs::readWholeFile(cycle) == "private\n";
+        } catch (const std::exception&) {
+        }
+    }
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(readBytes(victim), "private\n");
+    EXPECT_FALSE(victimRead);
 }
 
 } // namespace
