@@ -12,7 +12,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -136,13 +138,23 @@ bool stillNamed(int folder, const std::string& name, int fd) {
            ::fstat(fd, &open) == 0 && sameFile(named, open);
 }
 
+// Whether the folder lets files be made in it but none be removed or renamed (chattr +a): a
+// new file beside the old one could neither replace it nor go again.
+bool appendOnlyFolder(int folder) {
+    FileDescriptor self(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int flags = 0;
+    return self.valid() && ::ioctl(self.get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags & FS_APPEND_FL) != 0;
+}
+
 // Removes the files that saves of `name` killed before their rename left in the folder. A
-// running save holds a lock on its file, so one that can be locked is proved abandoned.
-void removeAbandonedTemporaries(int folder, const std::string& name) {
+// running save holds a lock on its file, so one that can be locked is proved abandoned. False
+// when one cannot be removed: it is emptied instead, and no more should be made beside it.
+bool removeAbandonedTemporaries(int folder, const std::string& name) {
     FileDescriptor self(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* listing = self.valid() ? ::fdopendir(self.get()) : nullptr;
     if (listing == nullptr)
-        return;
+        return true;
     self.release();
     std::vector<std::string> found;
     while (const dirent* entry = ::readdir(listing)) {
@@ -150,14 +162,22 @@ void removeAbandonedTemporaries(int folder, const std::string& name) {
             found.emplace_back(entry->d_name);
     }
     ::closedir(listing);
+    bool allRemoved = true;
     for (const std::string& leftover : found) {
         FileDescriptor fd(
             ::openat(folder, leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
         if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && stillNamed(folder, leftover, fd.get()))
-            ::unlinkat(folder, leftover.c_str(), 0);
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && stillNamed(folder, leftover, fd.get()) &&
+            ::unlinkat(folder, leftover.c_str(), 0) != 0) {
+            FileDescriptor writable(
+                ::openat(folder, leftover.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            if (writable.valid() && stillNamed(folder, leftover, writable.get()))
+                static_cast<void>(::ftruncate(writable.get(), 0));
+            allRemoved = false;
+        }
     }
+    return allRemoved;
 }
 
 // The names of a file's extended attributes, access control lists among them; none where the
@@ -344,7 +364,11 @@ FileDescriptor& Replacement::createTemporary(int& error) {
         error = EMLINK;
         return s.temp;
     }
-    removeAbandonedTemporaries(s.folder.get(), s.name);
+    // Where a new file could not go again, the old one is written in place instead.
+    if (appendOnlyFolder(s.folder.get()) || !removeAbandonedTemporaries(s.folder.get(), s.name)) {
+        error = EPERM;
+        return s.temp;
+    }
     for (int attempt = 0; attempt < 16 && !s.temp.valid(); ++attempt) {
         s.tempName = temporaryNameFor(s.name);
         s.temp =
@@ -380,9 +404,11 @@ FileDescriptor& Replacement::createTemporary(int& error) {
 
 void Replacement::discardTemporary() {
     State& s = *state_;
+    // A file that cannot be removed keeps none of the content; the next save finds it and
+    // writes in place.
+    if (!s.tempName.empty() && ::unlinkat(s.folder.get(), s.tempName.c_str(), 0) != 0)
+        static_cast<void>(::ftruncate(s.tempLock.valid() ? s.tempLock.get() : s.temp.get(), 0));
     s.temp.reset();
-    if (!s.tempName.empty())
-        ::unlinkat(s.folder.get(), s.tempName.c_str(), 0);
     s.tempName.clear();
     s.tempLock.reset();
 }
