@@ -6,6 +6,7 @@
 #include "FileIo.h"
 #include "FileSystem.h"
 #include "GameFolder.h"
+#include "InterruptedSave.h"
 #include "MapCatalog.h"
 #include "PlatformError.h"
 #include "RotationCheck.h"
@@ -141,9 +142,35 @@ MapsFolder scanMaps(const std::string& folder) {
     return maps;
 }
 
-int check(const Options& options, const std::string& folder, std::ostream& out, std::ostream& err) {
+// A save in place that died part-way: with --fix its old content goes back when the file is
+// still as the save left it. Gives whether something is left for the user to see to.
+bool reportInterruptedSave(const Options& options, const std::string& cyclePath,
+                           std::ostream& out) {
+    const std::optional<fs::InterruptedSave> left = fs::findInterruptedSave(cyclePath);
+    if (!left)
+        return false;
+    const fs::LeftFile state = options.fix ? fs::restoreInterruptedSave(cyclePath, *left)
+                                           : fs::leftFileState(cyclePath, *left);
+    if (state == fs::LeftFile::Saved)
+        return false;
+    out << cyclePath;
+    if (state == fs::LeftFile::ChangedSince) {
+        out << ": warning: a save was interrupted, and the file has changed since; its content "
+               "from before that save is in "
+            << left->copyPath << '\n';
+    } else if (options.fix) {
+        out << ": fixed: put back the content from before an interrupted save\n";
+        return false;
+    } else {
+        out << ": warning: a save was interrupted part-way: the file is part new, part old; "
+               "--fix puts back its content from before that save\n";
+    }
+    return true;
+}
+
+int checkText(const Options& options, const std::string& folder, const std::string& text,
+              std::ostream& out, std::ostream& err) {
     const std::string cyclePath = cycleFilePath(folder);
-    const std::string text = fs::readWholeFile(cyclePath);
     const MapsFolder maps = scanMaps(folder);
 
     RotationReport report = checkRotation(text, maps, options.unused);
@@ -169,6 +196,14 @@ int check(const Options& options, const std::string& folder, std::ostream& out, 
     report = checkRotation(fixed, maps, options.unused);
     print(out, cyclePath, report.findings);
     return exitStatus(report.findings);
+}
+
+int check(const Options& options, const std::string& folder, std::ostream& out, std::ostream& err) {
+    const std::string cyclePath = cycleFilePath(folder);
+    const bool interrupted = reportInterruptedSave(options, cyclePath, out);
+    const std::string text = fs::readWholeFile(cyclePath);
+    const int status = checkText(options, folder, text, out, err);
+    return interrupted && status == kClean ? kFindings : status;
 }
 
 } // namespace

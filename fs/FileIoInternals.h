@@ -89,6 +89,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Replaces the file by a new one renamed over it, never in place: false, with the file
+// untouched, when no new file can be made beside it or the rename is refused.
+bool replaceFileByRename(const std::string& path, const ContentPieces& content);
+
 // Whether the old file can still be written in place after the rename over it was refused
 // with this error code: the name cannot be replaced, but the file itself can be written.
 bool inPlaceAfterRefusedRename(int error);
