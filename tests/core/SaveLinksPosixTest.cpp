@@ -5,6 +5,7 @@
 #include "CoreTestHelpers.h"
 #include "FileIo.h"
 #include "ProcessHelpersPosix.h"
+#include "SyscallFaults.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,14 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
 #include <csignal>
+#include <string_view>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/ucontext.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +103,84 @@ TEST(SaveLinks, FollowsALinkOnlyWhereTheKernelWould) {
         EXPECT_EQ(testing::folderNames(shared), std::vector<std::string>{"mapcycle.txt"});
         EXPECT_EQ(testing::folderNames(dir.str()),
                   (std::vector<std::string>{"shared", "target.txt"}));
+    }
+}
+
+// What the SIGSYS handler swaps in, at the open of a name it is told of, once.
+struct SwapAtOpen {
+    const char* from = nullptr; // a stranger's link, renamed over...
+    const char* to = nullptr;   // ...the shared file
+    const char* names[2] = {};  // the names whose open sets it off
+    bool done = false;
+};
+SwapAtOpen swapAtOpen;
+
+void swapThenOpen(int, siginfo_t*, void* context) {
+    greg_t* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    const std::string_view path = reinterpret_cast<const char*>(regs[REG_RSI]);
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    if (!swapAtOpen.done && (name == swapAtOpen.names[0] || name == swapAtOpen.names[1])) {
+        swapAtOpen.done = true;
+        ::rename(swapAtOpen.from, swapAtOpen.to);
+    }
+    const long fd = ::syscall(SYS_openat, regs[REG_RDI], regs[REG_RSI], regs[REG_RDX] | O_NOCTTY,
+                              regs[REG_R10]);
+    regs[REG_RAX] = fd < 0 ? -errno : fd;
+}
+
+// The swap made at the very moment between the check of the shared file and its open: the
+// save (or the load) must refuse, not write (or read) the file the stranger's link leads to.
+TEST(SaveLinks, ALinkSwappedInBetweenTheCheckAndTheOpenIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make links of other accounts";
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "load");
+        TempDir dir;
+        const std::string shared = dir.file("shared");
+        const std::string victim = dir.file("victim.txt");
+        const std::string cycle = dir.file("game/mapcycle.txt");
+        const std::string strangersLink = shared + "/planted";
+        stdfs::create_directories(dir.file("game"));
+        stdfs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        writeBytes(shared + "/cycle.txt", "de_dust2\r\n");
+        writeBytes(victim, "private\n");
+        ASSERT_EQ(::link(victim.c_str(), dir.file("victim-again.txt").c_str()), 0);
+        stdfs::create_symlink(shared + "/cycle.txt", cycle);
+        stdfs::create_symlink(victim, strangersLink);
+        ASSERT_EQ(::lchown(strangersLink.c_str(), kStranger, kStranger), 0);
+        const std::string target = shared + "/cycle.txt";
+        swapAtOpen = {strangersLink.c_str(), target.c_str(), {"mapcycle.txt", "cycle.txt"}, false};
+
+        const std::string noTrap = "<no trap>";
+        const std::string result = testing::runInChild(
+            [&] {
+                struct sigaction action {};
+                action.sa_sigaction = swapThenOpen;
+                action.sa_flags = SA_SIGINFO;
+                return ::sigaction(SIGSYS, &action, nullptr) == 0 &&
+                       testing::trapOpens(save ? O_RDWR : O_RDONLY, O_NOCTTY);
+            },
+            [&] {
+                std::string outcome;
+                try {
+                    if (save) {
+                        fs::replaceFile(cycle, "de_nuke\r\n");
+                        outcome = "saved";
+                    } else {
+                        outcome = "read " + fs::readWholeFile(cycle);
+                    }
+                } catch (const std::exception& error) {
+                    outcome = error.what();
+                }
+                return outcome + (swapAtOpen.done ? " | swapped" : " | not swapped");
+            },
+            noTrap);
+        if (result == noTrap)
+            GTEST_SKIP() << "this machine does not let the test trap system calls (seccomp)";
+        EXPECT_EQ(result, (save ? "Cannot create file \"" : "Cannot open file \"") + cycle +
+                              "\". Permission denied | swapped");
+        EXPECT_EQ(readBytes(victim), "private\n");
     }
 }
 
