@@ -53,11 +53,37 @@ bool parse(std::string_view bytes, const std::string& absolute, InterruptedSave&
     return true;
 }
 
+LeftFile stateOf(std::string_view now, const InterruptedSave& save) {
+    if (now == save.newContent)
+        return LeftFile::Saved;
+    if (now == save.oldContent) // killed before its first change
+        return LeftFile::AsTheWriteLeftIt;
+    // Once the room is reserved the file is as long as the longer of the two, the old bytes
+    // followed by zeros; the new ones are written from the start.
+    const std::string& oldBytes = save.oldContent;
+    const std::string& newBytes = save.newContent;
+    if (now.size() != std::max(oldBytes.size(), newBytes.size()))
+        return LeftFile::ChangedSince;
+    std::size_t newPrefix = 0;
+    while (newPrefix < newBytes.size() && now[newPrefix] == newBytes[newPrefix])
+        ++newPrefix;
+    std::size_t oldFrom = now.size();
+    while (oldFrom > 0 &&
+           now[oldFrom - 1] == (oldFrom - 1 < oldBytes.size() ? oldBytes[oldFrom - 1] : '\0'))
+        --oldFrom;
+    return oldFrom <= newPrefix ? LeftFile::AsTheWriteLeftIt : LeftFile::ChangedSince;
+}
+
 } // namespace
 
 std::optional<InterruptedSave> keepInterruptedSave(const std::string& path,
                                                    std::string_view oldContent,
                                                    std::string_view newContent) {
+    // Writing over what a killed save left (putting it back, say): the copy already there holds
+    // the content from before, and stays until this write has ended.
+    if (auto earlier = findInterruptedSave(path);
+        earlier && stateOf(oldContent, *earlier) == LeftFile::AsTheWriteLeftIt)
+        return InterruptedSave{earlier->copyPath, {}, {}};
     const std::string absolute = absolutePath(path);
     const std::string copyPath = copyPathFor(absolute);
     if (copyPath.empty())
@@ -92,23 +118,7 @@ std::optional<InterruptedSave> findInterruptedSave(const std::string& path) {
 }
 
 LeftFile leftFileState(const std::string& path, const InterruptedSave& save) {
-    const std::string now = readWholeFile(path);
-    if (now == save.newContent)
-        return LeftFile::Saved;
-    // The room was reserved first, so the file is as long as the longer of the two, the old
-    // bytes followed by zeros; the new ones were written from the start.
-    const std::string& oldBytes = save.oldContent;
-    const std::string& newBytes = save.newContent;
-    if (now.size() != std::max(oldBytes.size(), newBytes.size()))
-        return LeftFile::ChangedSince;
-    std::size_t newPrefix = 0;
-    while (newPrefix < newBytes.size() && now[newPrefix] == newBytes[newPrefix])
-        ++newPrefix;
-    std::size_t oldFrom = now.size();
-    while (oldFrom > 0 &&
-           now[oldFrom - 1] == (oldFrom - 1 < oldBytes.size() ? oldBytes[oldFrom - 1] : '\0'))
-        --oldFrom;
-    return oldFrom <= newPrefix ? LeftFile::AsTheWriteLeftIt : LeftFile::ChangedSince;
+    return stateOf(readWholeFile(path), save);
 }
 
 LeftFile restoreInterruptedSave(const std::string& path, const InterruptedSave& save) {

@@ -89,14 +89,26 @@ TEST_F(InterruptedSaveTest, ADeathPartWayLeavesACopyThatPutsTheOldContentBack) {
                                         static_cast<double>(row.newText.size()) * row.deathAt));
         const auto left = fs::findInterruptedSave(path);
         ASSERT_TRUE(left);
-        EXPECT_EQ(left->oldContent, oldText);
-        EXPECT_EQ(left->newContent, row.newText);
+        EXPECT_TRUE(left->oldContent == oldText);
+        EXPECT_TRUE(left->newContent == row.newText);
         EXPECT_EQ(fs::leftFileState(path, *left), fs::LeftFile::AsTheWriteLeftIt);
         EXPECT_EQ(fs::restoreInterruptedSave(path, *left), fs::LeftFile::AsTheWriteLeftIt);
-        EXPECT_EQ(readBytes(path), oldText);
-        EXPECT_EQ(readBytes(dir.file("second-name.txt")), oldText);
+        EXPECT_TRUE(readBytes(path) == oldText);
+        EXPECT_TRUE(readBytes(dir.file("second-name.txt")) == oldText);
         EXPECT_FALSE(fs::findInterruptedSave(path));
     }
+}
+
+// Putting the old content back is itself a write in place: killed too, it must keep the copy of
+// the content from before, not make one of the mixed file.
+TEST_F(InterruptedSaveTest, APutBackKilledPartWayKeepsTheCopyOfTheContentFromBefore) {
+    const std::string newText = rotation("a_much_longer_new_map_", 30000);
+    saveDyingAfter(newText, newText.size() / 2);
+    saveDyingAfter(oldText, oldText.size() / 4);
+    const auto left = fs::findInterruptedSave(path);
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(left->oldContent == oldText);
+    EXPECT_TRUE(left->newContent == newText);
 }
 
 TEST_F(InterruptedSaveTest, AFileWrittenSinceIsNotPutBackAndTheCopyStaysUntilDiscarded) {
@@ -117,7 +129,7 @@ TEST_F(InterruptedSaveTest, AFileWrittenSinceIsNotPutBackAndTheCopyStaysUntilDis
 TEST_F(InterruptedSaveTest, ASaveThatEndsLeavesNoCopy) {
     const std::string newText = rotation("new_", 1000);
     fs::replaceFile(path, newText);
-    EXPECT_EQ(readBytes(dir.file("second-name.txt")), newText);
+    EXPECT_TRUE(readBytes(dir.file("second-name.txt")) == newText);
     EXPECT_FALSE(fs::findInterruptedSave(path));
 }
 
