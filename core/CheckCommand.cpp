@@ -160,7 +160,28 @@ CheckPasses passesFor(const Options& options) {
     return passes;
 }
 
-int check(const Options& options, GameFolder& folder, std::ostream& out, std::ostream& err) {
+// A save in place that died part-way: with --fix its old content goes back when the file is
+// still as the save left it. Gives whether something is left for the user to see to.
+bool reportInterruptedSave(const Options& options, GameFolder& folder, std::ostream& out) {
+    const InterruptedSave left = folder.interruptedSave(options.fix);
+    if (left.state == InterruptedSave::State::None)
+        return false;
+    out << folder.cycleFileName();
+    if (left.state == InterruptedSave::State::ChangedSince) {
+        out << ": warning: a save was interrupted, and the file has changed since; its content "
+               "from before that save is in "
+            << left.copy << '\n';
+    } else if (left.state == InterruptedSave::State::Restored) {
+        out << ": fixed: put back the content from before an interrupted save\n";
+        return false;
+    } else {
+        out << ": warning: a save was interrupted part-way: the file is part new, part old; "
+               "--fix puts back its content from before that save\n";
+    }
+    return true;
+}
+
+int checkText(const Options& options, GameFolder& folder, std::ostream& out, std::ostream& err) {
     const std::string cycleFile = folder.cycleFileName();
     const LoadedCycleFile loaded = folder.readCycleFile();
     const std::string& text = loaded.bytes;
@@ -193,6 +214,12 @@ int check(const Options& options, GameFolder& folder, std::ostream& out, std::os
     return exitStatus(report.findings);
 }
 
+int check(const Options& options, GameFolder& folder, std::ostream& out, std::ostream& err) {
+    const bool interrupted = reportInterruptedSave(options, folder, out);
+    const int status = checkText(options, folder, out, err);
+    return interrupted && status == kClean ? kFindings : status;
+}
+
 } // namespace
 
 int runCheckCommand(const std::vector<std::string>& args, const std::string& settingsPath,
@@ -206,8 +233,13 @@ int runCheckCommand(const std::vector<std::string>& args, const std::string& set
         out << kUsage;
         return kClean;
     }
-    const std::string address =
-        options->folder ? *options->folder : readRememberedFolder(settingsPath);
+    std::string address;
+    try {
+        address = options->folder ? *options->folder : readRememberedFolder(settingsPath);
+    } catch (const PlatformError& error) {
+        err << kPrefix << error.what() << '\n';
+        return kFailed;
+    }
     if (address.empty()) {
         err << kPrefix << kNoFolderGiven << '\n';
         return kFailed;

@@ -19,6 +19,19 @@ struct LoadedCycleFile {
     FileStamp stamp;
 };
 
+// What a save written in place and killed part-way left of mapcycle.txt.
+struct InterruptedSave {
+    enum class State {
+        None,         // no such save, or it had ended
+        PartWritten,  // the file is part new, part old; its old content is kept aside
+        Restored,     // the old content was put back
+        ChangedSince, // the file was written since; the old content is still kept aside
+    };
+    State state = State::None;
+    // Where the old content is kept, as messages name it.
+    std::string copy = {};
+};
+
 // The entries of a maps folder, one at a time, in the order the folder gives them.
 class MapsListing {
 public:
@@ -53,6 +66,10 @@ public:
 
     // The entries of the maps folder whose names match the mask.
     virtual std::unique_ptr<MapsListing> listMaps(const std::string& mask) = 0;
+
+    // Looks for what an interrupted save left; with `restore`, puts the old content back when
+    // the file is still as that save left it.
+    virtual InterruptedSave interruptedSave(bool restore) = 0;
 };
 
 // Makes the game folder that an address names.

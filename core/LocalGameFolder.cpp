@@ -2,6 +2,7 @@
 
 #include "DirectorySearch.h"
 #include "FileSystem.h"
+#include "InterruptedSave.h"
 
 namespace rotaplan {
 
@@ -49,6 +50,23 @@ FileStamp LocalGameFolder::replaceCycleFile(const ContentPieces& content,
 
 std::unique_ptr<MapsListing> LocalGameFolder::listMaps(const std::string& mask) {
     return listLocalFolder(scanFolderPath(path_), mask);
+}
+
+InterruptedSave LocalGameFolder::interruptedSave(bool restore) {
+    const std::string path = cycleFilePath(path_);
+    const std::optional<fs::InterruptedSave> left = fs::findInterruptedSave(path);
+    if (!left)
+        return {};
+    using State = InterruptedSave::State;
+    switch (restore ? fs::restoreInterruptedSave(path, *left) : fs::leftFileState(path, *left)) {
+    case fs::LeftFile::Saved:
+        return {};
+    case fs::LeftFile::ChangedSince:
+        return {State::ChangedSince, left->copyPath};
+    case fs::LeftFile::AsTheWriteLeftIt:
+        break;
+    }
+    return {restore ? State::Restored : State::PartWritten, left->copyPath};
 }
 
 std::unique_ptr<MapsListing> listLocalFolder(const std::string& folder, const std::string& mask) {

@@ -26,6 +26,7 @@ public:
     LoadedCycleFile readCycleFile() override;
     FileStamp replaceCycleFile(const ContentPieces& content, const FileStamp* expected) override;
     std::unique_ptr<MapsListing> listMaps(const std::string& mask) override;
+    InterruptedSave interruptedSave(bool restore) override;
 
 private:
     std::string path_;

@@ -2,6 +2,7 @@
 
 #include "AsciiCase.h"
 #include "LineSplit.h"
+#include "ShownText.h"
 
 #include <vector>
 
@@ -113,6 +114,8 @@ std::string_view lineBreakOf(std::string_view text) {
 
 std::optional<std::string> findProfileValue(std::string_view text, std::string_view section,
                                             std::string_view key) {
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
     Located found = locate(text, section, key);
     if (!found.keyIndex)
         return std::nullopt;
@@ -120,7 +123,7 @@ std::optional<std::string> findProfileValue(std::string_view text, std::string_v
     std::string_view value = keyLine(text.substr(line.begin, line.end - line.begin))->value;
     if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
-    return std::string(value.substr(0, kProfileValueLimit));
+    return std::string(value);
 }
 
 std::optional<std::string> setProfileValue(std::string_view text, std::string_view section,
@@ -140,10 +143,14 @@ std::optional<std::string> setProfileValue(std::string_view text, std::string_vi
     }
     std::string entry = std::string(key) + "=" + stored;
 
+    std::string out;
+    if (text.starts_with(kByteOrderMark)) {
+        out = kByteOrderMark;
+        text.remove_prefix(kByteOrderMark.size());
+    }
     Located found = locate(text, section, key);
     std::string_view lineBreak = lineBreakOf(text);
-    std::string out;
-    out.reserve(text.size() + entry.size() + section.size() + 8);
+    out.reserve(out.size() + text.size() + entry.size() + section.size() + 8);
     if (found.keyIndex) {
         const Line& line = found.lines[*found.keyIndex];
         out.append(text.substr(0, line.begin)).append(entry).append(text.substr(line.end));

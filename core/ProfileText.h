@@ -10,10 +10,13 @@ namespace rotaplan {
 // The private-profile (INI) rules on the text of a file: section and key names compared without
 // regard to case, blanks around names and values ignored, one pair of quotes around a value
 // removed, the first matching section and key winning, lines starting with ';' or '#' ignored.
+// A UTF-8 byte-order mark at the start, which Windows editors write, is no part of the first
+// line; it stays when the text is written.
 
+// The longest value that Windows reads back whole.
 inline constexpr std::size_t kProfileValueLimit = 2047;
 
-// The value of the key, cut to kProfileValueLimit characters; nothing when it is missing.
+// The value of the key, however long; nothing when it is missing.
 std::optional<std::string> findProfileValue(std::string_view text, std::string_view section,
                                             std::string_view key);
 

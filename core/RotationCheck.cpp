@@ -19,6 +19,11 @@ std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; 
 
 std::string mapFile(std::string_view name) { return "maps/" + shownText(name) + ".bsp"; }
 
+std::string otherCaseProblem(std::string_view name, std::string_view file) {
+    return "its file is maps/" + shownText(file) + ", the server opens " + mapFile(name) +
+           " (on a file system where letter case counts)";
+}
+
 std::string joined(const std::vector<std::string>& parts, const char* separator) {
     std::string text;
     for (const auto& part : parts)
@@ -73,7 +78,7 @@ public:
         }
         const std::vector<std::string_view> sameButCase = index_.sameButCase(name);
         if (sameButCase.size() == 1) {
-            reasons.push_back("letter case other than " + mapFile(sameButCase.front()));
+            reasons.push_back("letter case other than " + fileOf(sameButCase.front()));
             answer(line, text, start + joined(reasons, ", "), sameButCase.front());
         } else if (sameButCase.size() > 1) {
             std::vector<std::string> candidates;
@@ -92,8 +97,21 @@ public:
     }
 
 private:
+    // The map's file as it lies in the folder.
+    std::string fileOf(std::string_view name) const {
+        const std::string_view otherCase = index_.otherCaseFile(name);
+        return otherCase.empty() ? mapFile(name) : "maps/" + shownText(otherCase);
+    }
+
+    // A name whose only file ends in ".BSP" would be an error still: no answer then.
     void answer(std::size_t line, std::string_view text, const std::string& message,
                 std::string_view name) {
+        if (const std::string_view otherCase = index_.otherCaseFile(name); !otherCase.empty()) {
+            add(line, Severity::Error,
+                message + "; " + quoted(name) +
+                    " would not do either: " + otherCaseProblem(name, otherCase));
+            return;
+        }
         add(line, Severity::Error, message + "; did you mean " + quoted(name) + "?");
         report_.fixes.push_back({line, std::string(text), std::string(name)});
     }
@@ -140,9 +158,7 @@ private:
                 checker.diagnose(line, text);
             } else if (std::string_view file = index.otherCaseFile(text); !file.empty()) {
                 checker.add(line, Severity::Error,
-                            quoted(text) + " names no map: its file is maps/" + shownText(file) +
-                                ", the server opens " + mapFile(text) +
-                                " (on a file system where letter case counts)");
+                            quoted(text) + " names no map: " + otherCaseProblem(text, file));
             }
             if (!isValidUtf8(text))
                 checker.add(line, Severity::Warning, "not valid UTF-8: " + quoted(text));
@@ -204,16 +220,23 @@ std::string applyFixes(std::string_view cycleText, const std::vector<LineFix>& f
     const std::string_view read = readCycleText(cycleText);
     std::string fixed;
     fixed.reserve(cycleText.size());
+    auto keep = [&](std::string_view text, std::string_view lineBreak) {
+        // A lone CR before removed lines and the LF of an empty line after them would read as
+        // one CR LF and swallow the empty line: the CR becomes a CR LF of its own.
+        if (text.empty() && lineBreak.starts_with('\n') && fixed.ends_with('\r'))
+            fixed += '\n';
+        fixed.append(text).append(lineBreak);
+    };
     auto fix = fixes.begin();
     std::size_t line = 0;
     forEachLine(read, [&](std::string_view text, std::string_view lineBreak) {
         ++line;
         if (fix == fixes.end() || fix->line != line) {
-            fixed.append(text).append(lineBreak);
+            keep(text, lineBreak);
             return;
         }
         if (fix->replacement)
-            fixed.append(*fix->replacement).append(lineBreak);
+            keep(*fix->replacement, lineBreak);
         ++fix;
     });
     fixed.append(cycleText.substr(read.size()));

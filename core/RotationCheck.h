@@ -76,7 +76,9 @@ RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps,
                              const CheckPasses& passes, const std::string& cycleFile = {});
 
 // The text with the fixes made and every other byte as it was: the line breaks, and what
-// follows a NUL byte, stay.
+// follows a NUL byte, stay. Only where a removal would bring a lone CR up against the LF of an
+// empty line, which would read as one break, does that CR become a CR LF: the kept lines split
+// as before.
 std::string applyFixes(std::string_view cycleText, const std::vector<LineFix>& fixes);
 
 } // namespace rotaplan

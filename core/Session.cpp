@@ -46,10 +46,7 @@ void Session::loadCycle() { loaded_ = loadCycleList(cycle_, folder()); }
 void Session::rescanMaps() { catalog_.rescan(folder().listMaps(kMapMask)); }
 
 StartupOutcome Session::start() {
-    const std::string settings = settings_.fileToRead();
-    if (!fs::isFile(settings))
-        return StartupOutcome::FolderNeeded;
-    setGamePath(readRememberedFolder(settings));
+    setGamePath(readRememberedFolder(settings_.fileToRead()));
     if (!isGameFolder(folder()))
         return StartupOutcome::FolderNeeded;
     loadCycle();

@@ -42,8 +42,8 @@ public:
     void setGamePath(std::string path);
 
     // Reads the remembered folder into the game path and, when it passes the game folder check,
-    // loads the cycle and scans the maps. A platform failure in the load or the scan is thrown,
-    // with the lists as far as they got.
+    // loads the cycle and scans the maps. A platform failure in reading the settings, the load or
+    // the scan is thrown, with the lists as far as they got.
     StartupOutcome start();
 
     CommandResult applyChosenFolder(const std::string& folder);

@@ -22,11 +22,25 @@ std::string settingsFilePath(const std::string& executablePath) {
 }
 
 std::string readRememberedFolder(const std::string& settingsPath) {
+    auto failure = [&](const std::string& reason) {
+        return PlatformError("Cannot read settings file '" + fs::absolutePath(settingsPath) +
+                             "': " + reason);
+    };
+    std::string text;
     try {
-        return findProfileValue(fs::readWholeFile(settingsPath), kSection, kKey).value_or("");
-    } catch (const std::exception&) {
-        return {};
+        text = fs::readWholeFile(settingsPath);
+    } catch (const fs::OpenError& error) {
+        if (error.fileMissing())
+            return {};
+        throw failure(fs::systemErrorText(error.code()));
+    } catch (const PlatformError& error) {
+        throw failure(error.what());
     }
+    std::string folder = findProfileValue(text, kSection, kKey).value_or("");
+    if (folder.size() > kProfileValueLimit)
+        throw failure("its " + std::string(kKey) + " is longer than " +
+                      std::to_string(kProfileValueLimit) + " bytes");
+    return folder;
 }
 
 void writeRememberedFolder(const std::string& settingsPath, const std::string& folder) {

@@ -12,7 +12,9 @@ namespace rotaplan {
 // The executable's path cut after its last separator, followed by "settings.ini".
 std::string settingsFilePath(const std::string& executablePath);
 
-// The remembered folder; empty when the file, the section or the key is missing or unreadable.
+// The remembered folder; empty when the file, the section or the key is missing. Throws
+// PlatformError "Cannot read settings file '%s': %s" when the file is there but cannot be read,
+// or when the folder is longer than a setting holds: a path cut short names another folder.
 std::string readRememberedFolder(const std::string& settingsPath);
 
 // Stores the folder, keeping everything else in the file as it was. Throws PlatformError

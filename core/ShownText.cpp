@@ -1,6 +1,8 @@
 #include "ShownText.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace rotaplan {
 
@@ -37,6 +39,39 @@ std::size_t sequenceLength(std::string_view text) {
     return length;
 }
 
+// The code point of a well-formed sequence of the given length.
+char32_t codePoint(std::string_view sequence) {
+    auto byte = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(sequence[i]));
+    };
+    if (sequence.size() == 1)
+        return byte(0);
+    char32_t point = byte(0) & (0x7Fu >> sequence.size());
+    for (std::size_t i = 1; i < sequence.size(); ++i)
+        point = (point << 6) | (byte(i) & 0x3F);
+    return point;
+}
+
+// Characters a terminal shows as nothing or as a blank: the C1 controls, and the format (Cf)
+// and space (Zs, Zl, Zp) characters of Unicode other than the plain space. A name holding one
+// looks like another name.
+bool isInvisible(char32_t point) {
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kInvisible[] = {
+        {0x0080, 0x00A0},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+        {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+        {0x1680, 0x1680},   {0x180E, 0x180E},   {0x2000, 0x200F},   {0x2028, 0x202F},
+        {0x205F, 0x2064},   {0x2066, 0x206F},   {0x3000, 0x3000},   {0xFEFF, 0xFEFF},
+        {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},
+        {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+    };
+    const auto after = std::upper_bound(std::begin(kInvisible), std::end(kInvisible), point,
+                                        [](char32_t p, const Range& r) { return p < r.first; });
+    return after != std::begin(kInvisible) && point <= std::prev(after)->last;
+}
+
 void appendEscaped(std::string& out, unsigned char byte) {
     constexpr const char* kDigits = "0123456789ABCDEF";
     out += "\\x";
@@ -69,8 +104,8 @@ std::string shownText(std::string_view text) {
         const auto byte = static_cast<unsigned char>(text[i]);
         const std::string_view rest = text.substr(i);
         const std::size_t length = sequenceLength(rest);
-        if (rest.starts_with(kByteOrderMark)) {
-            for (char c : kByteOrderMark)
+        if (length > 1 && isInvisible(codePoint(rest.substr(0, length)))) {
+            for (char c : rest.substr(0, length))
                 appendEscaped(out, static_cast<unsigned char>(c));
         } else if (length == 0 || byte < 0x20 || byte == 0x7F) {
             appendEscaped(out, byte);

@@ -10,8 +10,9 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isValidUtf8(std::string_view text);
 
-// A text as a terminal report shows it: bytes that are not valid UTF-8, control bytes and the
-// byte-order mark as \xHH, a backslash doubled, so that nothing invisible hides in a line.
+// A text as a terminal report shows it: bytes that are not valid UTF-8, control characters and
+// the invisible format and space characters (the byte-order mark, a no-break or zero-width
+// space) as \xHH for each byte, a backslash doubled, so that nothing invisible hides in a line.
 std::string shownText(std::string_view text);
 
 } // namespace rotaplan

@@ -2,10 +2,12 @@
 
 #include "FileIoInternals.h"
 #include "FileSystem.h"
+#include "InterruptedSave.h"
 #include "PlatformError.h"
 
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <random>
 
 namespace rotaplan::fs {
@@ -26,15 +28,6 @@ std::string randomSuffix() {
     for (char& c : suffix)
         c = kSuffixAlphabet[pick(generator)];
     return suffix;
-}
-
-std::size_t sizeOf(const ContentPieces& content) {
-    std::size_t size = 0;
-    content([&](std::string_view piece) {
-        size += piece.size();
-        return true;
-    });
-    return size;
 }
 
 // False as soon as a write fails or takes nothing.
@@ -102,23 +95,38 @@ void fillTemporary(FileWriter& writer, Replacement& target, FileDescriptor& temp
 }
 
 // Writes the content over the file's own bytes, for when no file can be made beside it. The old
-// bytes are kept in memory first, so that a failure part-way can put them back.
-void rewriteInPlace(int fd, std::size_t oldSize, const ContentPieces& content, FileWriter& writer) {
+// bytes are kept in memory first, so that a failure part-way can put them back, and in the cache
+// folder until the write has ended, so that a kill part-way can be undone by the next run.
+void rewriteInPlace(const std::string& path, int fd, std::size_t oldSize,
+                    const ContentPieces& content, FileWriter& writer) {
     const std::string old = readToEnd(fd, oldSize);
+    std::string fresh;
+    content([&](std::string_view piece) {
+        fresh.append(piece);
+        return true;
+    });
+    const std::optional<InterruptedSave> copy = keepInterruptedSave(path, old, fresh);
+    auto dropCopy = [&] {
+        if (copy)
+            discardInterruptedSave(*copy);
+    };
+    // The copy stays while the file may hold anything but one whole content.
     auto putBack = [&] {
         // Into room the old bytes held before, with the plain calls rather than the failed writer.
         if (seekToStart(fd) && writeAll(FileWriter::system(), fd, old) &&
-            truncateTo(fd, old.size()))
-            FileWriter::system().sync(fd);
+            truncateTo(fd, old.size()) && FileWriter::system().sync(fd) == 0)
+            dropCopy();
     };
-    if (!seekToStart(fd))
+    if (!seekToStart(fd)) {
+        dropCopy();
         throw PlatformError(kStreamWriteError);
+    }
     // Reserving the room first means a full disk is found before a byte is overwritten.
-    const std::size_t size = sizeOf(content);
     bool written = false;
     try {
-        written = (size == 0 || reserveRoom(fd, size)) && writeAll(writer, fd, content) &&
-                  truncateTo(fd, size) && writer.sync(fd) == 0;
+        written = (fresh.empty() || reserveRoom(fd, fresh.size())) &&
+                  writeAll(writer, fd, std::string_view(fresh)) && truncateTo(fd, fresh.size()) &&
+                  writer.sync(fd) == 0;
     } catch (...) {
         putBack();
         throw;
@@ -127,6 +135,7 @@ void rewriteInPlace(int fd, std::size_t oldSize, const ContentPieces& content, F
         putBack();
         throw PlatformError(kStreamWriteError);
     }
+    dropCopy();
 }
 
 FileStamp oldStamp(Replacement& target) {
@@ -160,14 +169,19 @@ FileWriter& FileWriter::system() {
     return writer;
 }
 
+OpenError::OpenError(const std::string& path, int code)
+    : PlatformError(openErrorMessage(path, code)), code_(code) {}
+
+bool OpenError::fileMissing() const { return isMissingFileError(code_); }
+
 std::string readWholeFile(const std::string& path, FileStamp* stamp) {
     if (!holdsNoNul(path))
-        throw PlatformError(openErrorMessage(path, kFileNotFoundError));
+        throw OpenError(path, kFileNotFoundError);
     std::size_t size = 0;
     int error = 0;
     FileDescriptor fd = openForReading(path, size, error);
     if (!fd.valid())
-        throw PlatformError(openErrorMessage(path, error));
+        throw OpenError(path, error);
     if (stamp != nullptr)
         *stamp = stampOf(fd.get());
     return readToEnd(fd.get(), size);
@@ -177,6 +191,18 @@ FileStamp replaceFile(const std::string& path, std::string_view content, FileWri
                       const FileStamp* expected) {
     const ContentPieces whole = [content](const PutPiece& put) { return put(content); };
     return replaceFile(path, whole, writer, expected);
+}
+
+bool replaceFileByRename(const std::string& path, const ContentPieces& content) {
+    if (!holdsNoNul(path))
+        return false;
+    Replacement target(path);
+    int error = 0;
+    FileDescriptor& temp = target.createTemporary(error);
+    if (!temp.valid())
+        return false;
+    fillTemporary(FileWriter::system(), target, temp, content);
+    return target.commit() == 0;
 }
 
 FileStamp replaceFile(const std::string& path, const ContentPieces& content, FileWriter& writer,
@@ -192,7 +218,7 @@ FileStamp replaceFile(const std::string& path, const ContentPieces& content, Fil
     if (!temp.valid()) {
         if (!target.file().valid())
             throw PlatformError(createErrorMessage(path, error));
-        rewriteInPlace(target.file().get(), target.fileSize(), content, writer);
+        rewriteInPlace(path, target.file().get(), target.fileSize(), content, writer);
         return stampOf(target.file().get());
     }
     fillTemporary(writer, target, temp, content);
@@ -201,7 +227,7 @@ FileStamp replaceFile(const std::string& path, const ContentPieces& content, Fil
         // A mount point or a folder that lets the file be written but not replaced.
         if (!target.file().valid() || !inPlaceAfterRefusedRename(refused))
             throw PlatformError(createErrorMessage(path, refused));
-        rewriteInPlace(target.file().get(), target.fileSize(), content, writer);
+        rewriteInPlace(path, target.file().get(), target.fileSize(), content, writer);
         return stampOf(target.file().get());
     }
     return target.committedStamp();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,10 +22,23 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// A file that could not be opened for reading: "Cannot open file "%s". %s", and the system's
+// error code.
+class OpenError : public PlatformError {
+public:
+    OpenError(const std::string& path, int code);
+    int code() const { return code_; }
+    // No file has the name (nor, on Windows, its folder).
+    bool fileMissing() const;
+
+private:
+    int code_;
+};
+
 // Reads the whole file while holding a shared lock, so that a save in another Rotaplan process
 // (which holds an exclusive one) makes it fail instead of reading a file being replaced.
-// Refuses what is not a regular file. Throws PlatformError with the open error. `stamp` gets the
-// stamp of the file read.
+// Refuses what is not a regular file. Throws OpenError, or PlatformError when the read fails.
+// `stamp` gets the stamp of the file read.
 std::string readWholeFile(const std::string& path, FileStamp* stamp = nullptr);
 
 // The writing calls of a save, replaceable so that tests can make them fail.

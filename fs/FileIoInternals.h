@@ -15,6 +15,8 @@ namespace rotaplan::fs {
 // The system's error codes for a name that names no file and for one it cannot take.
 extern const int kFileNotFoundError;
 extern const int kInvalidNameError;
+// Whether the code says that the file, or a folder on its path, does not exist.
+bool isMissingFileError(int code);
 
 // Given by each system's half, as the POSIX calls of the same names: -1 with errno set on failure.
 int closeDescriptor(int fd);
@@ -89,6 +91,10 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Replaces the file by a new one renamed over it, never in place: false, with the file
+// untouched, when no new file can be made beside it or the rename is refused.
+bool replaceFileByRename(const std::string& path, const ContentPieces& content);
 
 // Whether the old file can still be written in place after the rename over it was refused
 // with this error code: the name cannot be replaced, but the file itself can be written.

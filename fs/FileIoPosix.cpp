@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -23,45 +26,93 @@ namespace {
 // A refusal with the error text of the platform where the file kind is wrong.
 int notRegularFileError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
 
-// The kernel's rule for links in folders that others can write (fs.protected_symlinks): in a
-// sticky, world-writable folder a link is followed only when it belongs to the follower or to
-// the folder's owner, so that nobody can plant one there that leads a save elsewhere.
-bool mayFollow(const std::filesystem::path& link) {
-    const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
-    struct stat linkStat {
-    }, folderStat{};
-    if (::lstat(link.c_str(), &linkStat) != 0 || ::stat(folder.c_str(), &folderStat) != 0)
-        return true; // gone meanwhile: the open that follows gives its own error
-    const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
-    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folderStat.st_uid;
-}
-
-// Follows a chain of links to the file they name, so that the link itself stays a link. Gives
-// EACCES in `error` for a link that may not be followed.
-std::string resolveLinks(const std::string& path, int& error) {
-    namespace stdfs = std::filesystem;
-    stdfs::path current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!stdfs::is_symlink(stdfs::symlink_status(current, ec)))
-            return current.string();
-        if (!mayFollow(current)) {
-            error = EACCES;
-            return current.string();
-        }
-        stdfs::path next = stdfs::read_symlink(current, ec);
-        if (ec)
-            return current.string();
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return current.string();
-}
-
 #ifdef O_PATH
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The kernel's rule for links in folders that others can write (fs.protected_symlinks): in a
+// sticky, world-writable folder a link is followed only when it belongs to the follower or to
+// the folder's owner, so that nobody can plant one there that leads a save elsewhere.
+bool mayFollow(int folder, const struct stat& link) {
+    struct stat folderStat {};
+    if (::fstat(folder, &folderStat) != 0)
+        return false;
+    const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folderStat.st_uid;
+}
+
+bool readLinkAt(int folder, const std::string& name, std::string& target) {
+    target.resize(256);
+    for (;;) {
+        const ssize_t got = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+        if (got < 0)
+            return false;
+        if (static_cast<std::size_t>(got) < target.size()) {
+            target.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// The file at the end of a path's chain of links, and the folder it lies in.
+struct Reached {
+    FileDescriptor folder;
+    std::string name;
+    FileDescriptor file;
+    struct stat st {};
+};
+
+// Follows the chain of links one step at a time, each judged and opened relative to its folder's
+// descriptor, so that the link itself stays a link. Between a check by name and the open that
+// follows, another user of a shared folder could swap what the name is: the file is opened
+// without following a link and must be the one the check saw. Gives 0, or the error: EACCES
+// for a link that may not be followed or a name swapped meanwhile, ENOENT (with the folder
+// valid) when the last step names no file yet.
+int reachThroughLinks(const std::string& path, int flags, Reached& reached) {
+    namespace stdfs = std::filesystem;
+    stdfs::path current = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        const std::string folderPath =
+            current.has_parent_path() ? current.parent_path().string() : std::string(".");
+        reached.folder = FileDescriptor(::open(folderPath.c_str(), kFolderFlags));
+        if (!reached.folder.valid())
+            return errno;
+        const int folder = reached.folder.get();
+        reached.name = current.filename().string();
+        struct stat seen {};
+        if (::fstatat(folder, reached.name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        if (!S_ISLNK(seen.st_mode)) {
+            reached.file =
+                FileDescriptor(::openat(folder, reached.name.c_str(), flags | O_NOFOLLOW));
+            if (!reached.file.valid())
+                return errno == ELOOP ? EACCES : errno;
+            if (::fstat(reached.file.get(), &reached.st) != 0)
+                return errno;
+            if (!sameFile(reached.st, seen)) {
+                reached.file.reset();
+                return EACCES;
+            }
+            return 0;
+        }
+        std::string target;
+        struct stat again {};
+        if (!mayFollow(folder, seen) || !readLinkAt(folder, reached.name, target) ||
+            ::fstatat(folder, reached.name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !sameFile(again, seen))
+            return EACCES;
+        const stdfs::path next = target;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return ELOOP;
+}
 
 // The permissions the user's umask gives a new file. The program has one thread, so reading the
 // umask by setting it back at once cannot race with another file being made.
@@ -79,10 +130,6 @@ bool lockUnlessUnsupported(int fd, int operation) {
     return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether `name` in the folder still is the file open as `fd`.
 bool stillNamed(int folder, const std::string& name, int fd) {
     struct stat named {
@@ -91,13 +138,23 @@ bool stillNamed(int folder, const std::string& name, int fd) {
            ::fstat(fd, &open) == 0 && sameFile(named, open);
 }
 
+// Whether the folder lets files be made in it but none be removed or renamed (chattr +a): a
+// new file beside the old one could neither replace it nor go again.
+bool appendOnlyFolder(int folder) {
+    FileDescriptor self(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int flags = 0;
+    return self.valid() && ::ioctl(self.get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags & FS_APPEND_FL) != 0;
+}
+
 // Removes the files that saves of `name` killed before their rename left in the folder. A
-// running save holds a lock on its file, so one that can be locked is proved abandoned.
-void removeAbandonedTemporaries(int folder, const std::string& name) {
+// running save holds a lock on its file, so one that can be locked is proved abandoned. False
+// when one cannot be removed: it is emptied instead, and no more should be made beside it.
+bool removeAbandonedTemporaries(int folder, const std::string& name) {
     FileDescriptor self(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* listing = self.valid() ? ::fdopendir(self.get()) : nullptr;
     if (listing == nullptr)
-        return;
+        return true;
     self.release();
     std::vector<std::string> found;
     while (const dirent* entry = ::readdir(listing)) {
@@ -105,14 +162,22 @@ void removeAbandonedTemporaries(int folder, const std::string& name) {
             found.emplace_back(entry->d_name);
     }
     ::closedir(listing);
+    bool allRemoved = true;
     for (const std::string& leftover : found) {
         FileDescriptor fd(
             ::openat(folder, leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
         if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && stillNamed(folder, leftover, fd.get()))
-            ::unlinkat(folder, leftover.c_str(), 0);
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && stillNamed(folder, leftover, fd.get()) &&
+            ::unlinkat(folder, leftover.c_str(), 0) != 0) {
+            FileDescriptor writable(
+                ::openat(folder, leftover.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            if (writable.valid() && stillNamed(folder, leftover, writable.get()))
+                static_cast<void>(::ftruncate(writable.get(), 0));
+            allRemoved = false;
+        }
     }
+    return allRemoved;
 }
 
 // The names of a file's extended attributes, access control lists among them; none where the
@@ -199,6 +264,8 @@ void syncFolder(int folder) {
 const int kFileNotFoundError = ENOENT;
 const int kInvalidNameError = EINVAL;
 
+bool isMissingFileError(int code) { return code == ENOENT; }
+
 int closeDescriptor(int fd) { return ::close(fd); }
 
 long readDescriptor(int fd, char* data, std::size_t size) {
@@ -236,12 +303,14 @@ FileStamp stampOf(int fd) {
 
 FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error) {
     // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
-        error = errno;
+    Reached reached;
+    if (const int refused = reachThroughLinks(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK, reached);
+        refused != 0) {
+        error = refused;
         return FileDescriptor();
     }
+    FileDescriptor fd = std::move(reached.file);
+    const struct stat& st = reached.st;
     if (!S_ISREG(st.st_mode)) {
         error = notRegularFileError(st);
         return FileDescriptor();
@@ -272,30 +341,24 @@ struct Replacement::State {
 };
 
 Replacement::Replacement(const std::string& path) : state_(std::make_unique<State>()) {
-    int linkError = 0;
-    const std::filesystem::path target = resolveLinks(path, linkError);
-    if (linkError != 0)
-        throw PlatformError(createErrorMessage(path, linkError));
-    state_->name = target.filename().string();
-    const std::string folderPath =
-        target.parent_path().empty() ? std::string(".") : target.parent_path().string();
-
     // Opened for reading and writing like the unshared open on Windows, so that a read-only file
     // is refused as it would be there; O_NONBLOCK keeps a FIFO from hanging the open.
-    state_->file = FileDescriptor(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    Reached reached;
+    const int error = reachThroughLinks(path, O_RDWR | O_CLOEXEC | O_NONBLOCK, reached);
+    if (error != 0 && error != ENOENT)
+        throw PlatformError(createErrorMessage(path, error));
+    state_->name = reached.name;
+    state_->folder = std::move(reached.folder);
+    state_->folderError = state_->folder.valid() ? 0 : error;
+    state_->file = std::move(reached.file);
+    state_->old = reached.st;
     if (state_->file.valid()) {
-        if (::fstat(state_->file.get(), &state_->old) != 0)
-            throw PlatformError(createErrorMessage(path, errno));
         if (!S_ISREG(state_->old.st_mode))
             throw PlatformError(createErrorMessage(path, notRegularFileError(state_->old)));
         // No other Rotaplan may be reading or writing it meanwhile, as with an unshared open.
         if (!lockUnlessUnsupported(state_->file.get(), LOCK_EX))
             throw PlatformError(createErrorMessage(path, errno));
-    } else if (errno != ENOENT) {
-        throw PlatformError(createErrorMessage(path, errno));
     }
-    state_->folder = FileDescriptor(::open(folderPath.c_str(), kFolderFlags));
-    state_->folderError = errno;
 }
 
 Replacement::~Replacement() { discardTemporary(); }
@@ -317,7 +380,11 @@ FileDescriptor& Replacement::createTemporary(int& error) {
         error = EMLINK;
         return s.temp;
     }
-    removeAbandonedTemporaries(s.folder.get(), s.name);
+    // Where a new file could not go again, the old one is written in place instead.
+    if (appendOnlyFolder(s.folder.get()) || !removeAbandonedTemporaries(s.folder.get(), s.name)) {
+        error = EPERM;
+        return s.temp;
+    }
     for (int attempt = 0; attempt < 16 && !s.temp.valid(); ++attempt) {
         s.tempName = temporaryNameFor(s.name);
         s.temp =
@@ -355,9 +422,11 @@ FileStamp Replacement::committedStamp() const { return state_->committed; }
 
 void Replacement::discardTemporary() {
     State& s = *state_;
+    // A file that cannot be removed keeps none of the content; the next save finds it and
+    // writes in place.
+    if (!s.tempName.empty() && ::unlinkat(s.folder.get(), s.tempName.c_str(), 0) != 0)
+        static_cast<void>(::ftruncate(s.tempLock.valid() ? s.tempLock.get() : s.temp.get(), 0));
     s.temp.reset();
-    if (!s.tempName.empty())
-        ::unlinkat(s.folder.get(), s.tempName.c_str(), 0);
     s.tempName.clear();
     s.tempLock.reset();
 }

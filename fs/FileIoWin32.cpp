@@ -79,6 +79,10 @@ bool truncateTo(int fd, std::size_t size) {
 const int kFileNotFoundError = ERROR_FILE_NOT_FOUND;
 const int kInvalidNameError = ERROR_INVALID_NAME;
 
+bool isMissingFileError(int code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
 long writeDescriptor(int fd, const char* data, std::size_t size) {
     return _write(fd, data, chunk(size));
 }

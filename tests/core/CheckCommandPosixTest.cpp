@@ -4,6 +4,7 @@
 #include "CoreTestHelpers.h"
 #include "FileHeldOpen.h"
 #include "FileSystem.h"
+#include "InterruptedSave.h"
 #include "ProcessHelpers.h"
 #include "TempDir.h"
 
@@ -143,6 +144,68 @@ TEST_F(CheckCommandTest, WithoutAFolderChecksTheRememberedOne) {
     EXPECT_EQ(outcome.out, "games/cstrike/mapcycle.txt:1: error: 'nowhere' names no map: there "
                            "is no maps/nowhere.bsp\n");
     EXPECT_EQ(outcome.status, 1);
+}
+
+TEST_F(CheckCommandTest, SettingsThatCannotBeUsedAreAnErrorNamingTheFileAndNothingIsFixed) {
+    makeGameFolder("de_dust2 \r\n", kMaps);
+    const std::string failure =
+        "rotaplan check: Cannot read settings file '" + settingsPath + "': ";
+    // Cut to 2047 bytes, the path would name cstrike itself.
+    const std::string longPath = "cstrike" + std::string(2045, '/') + "other/cstrike";
+    makeGameFolder("de_dust2 \r\n", kMaps, longPath);
+    writeBytes(settingsPath, "[SETTINGS]\npath=" + longPath + "\n");
+    Outcome outcome = run({"--fix"});
+    EXPECT_EQ(outcome.err, failure + "its path is longer than 2047 bytes\n");
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(readBytes(cyclePath), "de_dust2 \r\n");
+    EXPECT_EQ(readBytes(dir.file(longPath + "/mapcycle.txt")), "de_dust2 \r\n");
+
+    stdfs::remove(settingsPath);
+    stdfs::create_directory(settingsPath);
+    outcome = run({"--fix"});
+    EXPECT_EQ(outcome.err, failure + "Is a directory\n");
+    EXPECT_EQ(outcome.status, 2);
+}
+
+// A save in place (the file has a second name) that died half-way through its write.
+TEST_F(CheckCommandTest, AnInterruptedSaveIsReportedAndPutBackOnlyWithFix) {
+    const std::string oldText = "de_dust2\r\ncs_office\r\nde_dust2\r\n";
+    makeGameFolder(oldText, kMaps);
+    ASSERT_EQ(::link(cyclePath.c_str(), dir.file("second-name.txt").c_str()), 0);
+    const std::string newText = "cs_office\r\n";
+    const std::string mixed = newText + oldText.substr(newText.size());
+    ASSERT_TRUE(fs::keepInterruptedSave(cyclePath, oldText, newText));
+    writeBytes(cyclePath, mixed);
+
+    Outcome outcome = run({"cstrike"});
+    EXPECT_EQ(outcome.out,
+              "cstrike/mapcycle.txt: warning: a save was interrupted part-way: the file is part "
+              "new, part old; --fix puts back its content from before that save\n"
+              "cstrike/mapcycle.txt:2: error: 's_office' names no map: there is no "
+              "maps/s_office.bsp\n");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(readBytes(cyclePath), mixed);
+
+    outcome = run({"--fix", "cstrike"});
+    EXPECT_EQ(
+        outcome.out,
+        "cstrike/mapcycle.txt: fixed: put back the content from before an interrupted save\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(readBytes(cyclePath), oldText);
+    EXPECT_FALSE(fs::findInterruptedSave(cyclePath));
+
+    // Changed since: nothing is put back, and the copy is named.
+    const auto copy = fs::keepInterruptedSave(cyclePath, oldText, newText);
+    ASSERT_TRUE(copy);
+    writeBytes(cyclePath, "de_dust2\r\n");
+    outcome = run({"--fix", "cstrike"});
+    EXPECT_EQ(outcome.out, "cstrike/mapcycle.txt: warning: a save was interrupted, and the file "
+                           "has changed since; its content from before that save is in " +
+                               copy->copyPath + "\n");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(readBytes(cyclePath), "de_dust2\r\n");
+    fs::discardInterruptedSave(*copy);
 }
 
 TEST_F(CheckCommandTest, AFolderOrAFileThatCannotBeReadSaysWhatToGive) {

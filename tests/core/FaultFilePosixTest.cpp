@@ -112,12 +112,13 @@ TEST(FaultFile, AnUnreadableCycleFileLeavesTheListAsItWas) {
     EXPECT_EQ(readBytes(path), "de_dust2\r\n");
 }
 
-TEST(FaultSettings, SettingsThatAreNoRegularFileReadEmptyAndAreNotWrittenOver) {
+TEST(FaultSettings, SettingsThatCannotBeReadAreAnErrorNamingThemAndAreNotWrittenOver) {
     TempDir dir;
     const std::string settings = dir.file("settings.ini");
+    const std::string failure = "Cannot read settings file '" + settings + "': ";
     ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0);
     ::alarm(20);
-    EXPECT_EQ(readRememberedFolder(settings), "");
+    EXPECT_EQ(thrownMessage([&] { readRememberedFolder(settings); }), failure + "Invalid argument");
     EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(settings, "/srv/cstrike"); }),
               "Unable to write to " + settings);
     ::alarm(0);
@@ -127,10 +128,18 @@ TEST(FaultSettings, SettingsThatAreNoRegularFileReadEmptyAndAreNotWrittenOver) {
 
     stdfs::remove(settings);
     stdfs::create_symlink("settings.ini", settings);
-    EXPECT_EQ(readRememberedFolder(settings), "");
+    EXPECT_EQ(thrownMessage([&] { readRememberedFolder(settings); }),
+              failure + "Too many levels of symbolic links");
     EXPECT_EQ(thrownMessage([&] { writeRememberedFolder(settings, "/srv/cstrike"); }),
               "Unable to write to " + settings);
     EXPECT_TRUE(stdfs::is_symlink(settings));
+
+    stdfs::remove(settings);
+    writeBytes(settings, "[SETTINGS]\npath=/srv/cstrike\n");
+    ASSERT_EQ(::chmod(settings.c_str(), 0), 0);
+    EXPECT_EQ(
+        runUnprivileged([&] { return thrownMessage([&] { readRememberedFolder(settings); }); }),
+        failure + "Permission denied");
 }
 
 } // namespace

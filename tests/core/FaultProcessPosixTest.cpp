@@ -3,6 +3,7 @@
 
 #include "CoreTestHelpers.h"
 #include "EntryList.h"
+#include "InterruptedSave.h"
 #include "LocalFileHelpers.h"
 #include "PlatformError.h"
 #include "TempDir.h"
@@ -158,6 +159,61 @@ TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
     testing::saveCycleFile(cycle, path);
     EXPECT_EQ(readBytes(path), shortText);
     EXPECT_EQ(testing::folderNames(dir.str()), std::vector<std::string>{"mapcycle.txt"});
+}
+
+// With a second name the file is written in place, where a kill can leave it part new, part
+// old: then the copy in the cache folder puts one whole content back.
+TEST(FaultProcess, ASaveInPlaceKilledAtAnyMomentIsPutBackWholeFromItsCopy) {
+    TempDir dir;
+    const std::string path = dir.file("mapcycle.txt");
+    const std::string shortText = joinCycleText(kShort), longText = joinCycleText(kLong);
+    writeBytes(path, shortText);
+    ASSERT_EQ(::link(path.c_str(), dir.file("second-name.txt").c_str()), 0);
+
+    EntryList both[2];
+    both[0].appendBatch(kLong);
+    both[1].appendBatch(kShort);
+    const auto start = Clock::now();
+    for (const auto& list : both)
+        testing::saveCycleFile(list, path);
+    const auto twoSaves =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long long> delayMicroseconds(0, 2 * twoSaves);
+
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+    Progress progress;
+    int putBack = 0;
+    for (int round = 0; round < 30; ++round) {
+        pid_t saver = startProcess(
+            [&] { saveInTurns(path, round % 2 == 0, Clock::time_point::max(), pipe[1]); });
+        progress.ready = false;
+        progress.take(pipe[0], true);
+        ASSERT_TRUE(progress.ready);
+        ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+        progress.take(pipe[0], false);
+
+        if (const auto left = fs::findInterruptedSave(path)) {
+            const fs::LeftFile state = fs::restoreInterruptedSave(path, *left);
+            ASSERT_NE(state, fs::LeftFile::ChangedSince) << "round " << round;
+            putBack += state == fs::LeftFile::AsTheWriteLeftIt;
+        }
+        const std::string content = readBytes(path);
+        ASSERT_TRUE(content == shortText || content == longText)
+            << "round " << round << ": " << content.size() << " bytes";
+        EXPECT_FALSE(fs::findInterruptedSave(path));
+    }
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    EXPECT_GT(progress.saves, 0) << "no save ended before its kill: the kills hit nothing";
+    std::printf("%d saves ended, %d killed writes put back (two saves take %lld us)\n",
+                progress.saves, putBack, static_cast<long long>(twoSaves));
 }
 
 TEST(FaultProcess, LoadsWhileTwoProcessesSaveSeeOneWholeContentOrTheOpenError) {

@@ -1,4 +1,5 @@
 #include "RotationCheck.h"
+#include "CycleFile.h"
 #include "ShownText.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,18 @@ const CheckCase kCheckCases[] = {
      {{1, E,
        "'ARENA2' names no map: its file is maps/ARENA2.BSP, the server opens maps/ARENA2.bsp (on "
        "a file system where letter case counts)"}},
+     {}},
+    {"no answer whose only file has an extension in other letter case",
+     "arena2\r\n ARENA2\r\n",
+     {{"ARENA2"}, {"ARENA2.BSP"}},
+     {{1, E,
+       "'arena2' names no map: letter case other than maps/ARENA2.BSP; 'ARENA2' would not do "
+       "either: its file is maps/ARENA2.BSP, the server opens maps/ARENA2.bsp (on a file system "
+       "where letter case counts)"},
+      {2, E,
+       "' ARENA2' names no map: blanks at the start; 'ARENA2' would not do either: its file is "
+       "maps/ARENA2.BSP, the server opens maps/ARENA2.bsp (on a file system where letter case "
+       "counts)"}},
      {}},
     {"the same map with both extensions is found",
      "ARENA2\r\n",
@@ -205,6 +218,10 @@ const FixCase kFixCases[] = {
      {{2, "", {}}, {4, "", {}}},
      "a\r\nb\n"},
     {"LF then CR are two breaks", "a\n\rb", {{2, "", {}}}, "a\nb"},
+    {"a lone CR before a removed line does not join the LF of an empty line after it",
+     "de_dust2\r \n\nde_nuke\n",
+     {{2, " ", {}}},
+     "de_dust2\r\n\nde_nuke\n"},
     {"the last line without a break", "a\n x ", {{2, " x ", "x"}}, "a\nx"},
     {"what follows a NUL stays",
      std::string("x \r\nb\0junk\r\n", 12),
@@ -216,6 +233,35 @@ TEST(RotationCheck, FixesChangeTheirLinesAndNothingElse) {
     for (const FixCase& c : kFixCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(applyFixes(c.text, c.fixes), c.fixed);
+    }
+}
+
+// Every text of up to seven bytes from line breaks, a blank and a letter, against a maps folder
+// with a map named "" (an empty line names it) and one without.
+TEST(RotationCheck, FixedTextSplitsIntoExactlyTheKeptLines) {
+    const char alphabet[] = {'\r', '\n', ' ', 'a'};
+    const MapsFolder folders[] = {{{"a"}}, {{"", "a"}}};
+    std::size_t texts = 1;
+    for (std::size_t length = 0; length <= 7; ++length, texts *= 4) {
+        for (std::size_t number = 0; number < texts; ++number) {
+            std::string text;
+            for (std::size_t rest = number, i = 0; i < length; ++i, rest /= 4)
+                text += alphabet[rest % 4];
+            for (const MapsFolder& maps : folders) {
+                const std::vector<LineFix> fixes =
+                    checkRotation(text, maps, passesFor(false)).fixes;
+                std::vector<std::string> kept = splitCycleText(text);
+                for (auto fix = fixes.rbegin(); fix != fixes.rend(); ++fix) {
+                    const auto at = kept.begin() + static_cast<std::ptrdiff_t>(fix->line - 1);
+                    if (fix->replacement)
+                        *at = *fix->replacement;
+                    else
+                        kept.erase(at);
+                }
+                ASSERT_EQ(splitCycleText(applyFixes(text, fixes)), kept)
+                    << shownText(text) << " with " << maps.names.size() << " maps";
+            }
+        }
     }
 }
 
@@ -231,6 +277,15 @@ TEST(ShownText, EscapesWhatATerminalWouldHide) {
         {"back\\slash", true, "back\\\\slash"},
         {"карта €𝄞", true, "карта €𝄞"},
         {kBom + "x", true, "\\xEF\\xBB\\xBFx"},
+        {"a\u00A0b\u00ADc", true, "a\\xC2\\xA0b\\xC2\\xADc"}, // no-break, soft hyphen
+        {"x\u0085", true, "x\\xC2\\x85"},                     // a C1 control
+        {"\u200B\u200Fx\u2028", true, "\\xE2\\x80\\x8B\\xE2\\x80\\x8Fx\\xE2\\x80\\xA8"},
+        {"\u2060\u2064\u2066\u206F", true,
+         "\\xE2\\x81\\xA0\\xE2\\x81\\xA4\\xE2\\x81\\xA6\\xE2\\x81\\xAF"},
+        {"\u061C\u180E\u3000", true, "\\xD8\\x9C\\xE1\\xA0\\x8E\\xE3\\x80\\x80"},
+        {"\U000E0041", true, "\\xF3\\xA0\\x81\\x81"}, // a tag character
+        {"\u00A1\u2010\u2030\u205E\u2065\u3001", true,
+         "\u00A1\u2010\u2030\u205E\u2065\u3001"}, // visible neighbours
         {"caf\xE9", false, "caf\\xE9"},
         {"\xC0\x80", false, "\\xC0\\x80"},                   // overlong NUL
         {"\xED\xA0\x80", false, "\\xED\\xA0\\x80"},          // a surrogate

@@ -19,6 +19,11 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -114,6 +119,99 @@ TEST(SaveFallback, WritesInPlaceOrWithoutALockWhereTheFileSystemRefuses) {
             expected.replace(at, 1, game);
         EXPECT_EQ(result, expected);
     }
+}
+
+// Three saves of new content, then what the folder holds: the file's content, and how many other
+// files lie beside it, with their bytes.
+std::string saveThriceAndList(const std::string& game, const std::string& path) {
+    std::string saved;
+    for (int i = 0; i < 3; ++i) {
+        try {
+            EntryList cycle = testing::cycleOf(kNewEntries);
+            testing::saveCycleFile(cycle, path);
+            saved += "saved ";
+        } catch (const PlatformError& error) {
+            saved += std::string(error.what()) + " ";
+        }
+    }
+    std::size_t others = 0;
+    std::uintmax_t bytes = 0;
+    for (const std::string& name : testing::folderNames(game)) {
+        if (name != "mapcycle.txt") {
+            ++others;
+            bytes += std::filesystem::file_size(game + "/" + name);
+        }
+    }
+    return saved + "| " + nameContent(testing::readBytes(path)) + " | " + std::to_string(others) +
+           " beside, " + std::to_string(bytes) + " bytes";
+}
+
+// Lets files be made in a folder but none be removed or renamed, as chattr +a does, for as long
+// as it lives.
+class AppendOnlyFolder {
+public:
+    explicit AppendOnlyFolder(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        int flags = 0;
+        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) {
+            error_ = errno;
+            return;
+        }
+        flags |= FS_APPEND_FL;
+        if (::ioctl(fd_, FS_IOC_SETFLAGS, &flags) != 0)
+            error_ = errno;
+    }
+    AppendOnlyFolder(const AppendOnlyFolder&) = delete;
+    AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
+    ~AppendOnlyFolder() {
+        int flags = 0;
+        if (error_ == 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_APPEND_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int error() const { return error_; }
+
+private:
+    int fd_;
+    int error_ = 0;
+};
+
+TEST(SaveFallback, AnAppendOnlyFolderIsWrittenInPlaceAndGathersNoLeftovers) {
+    TempDir dir;
+    const std::string game = dir.file("cstrike");
+    const std::string path = game + "/mapcycle.txt";
+    std::filesystem::create_directory(game);
+    writeBytes(path, joinCycleText(kOldEntries));
+    AppendOnlyFolder appendOnly(game);
+    if (appendOnly.error() != 0)
+        GTEST_SKIP() << "cannot make a folder append-only here (root on a file system such as "
+                        "ext4 needed): "
+                     << std::strerror(appendOnly.error());
+    EXPECT_EQ(saveThriceAndList(game, path), "saved saved saved | new | 0 beside, 0 bytes");
+}
+
+// Where the folder's flag cannot be read (another file system, or a refusal of another kind),
+// the first save finds out only when its own file cannot be removed: it empties that one, and
+// no later save makes another.
+TEST(SaveFallback, ARenameAndRemovalRefusedLeaveAtMostOneEmptyFile) {
+    TempDir dir;
+    const std::string game = dir.file("cstrike");
+    const std::string path = game + "/mapcycle.txt";
+    std::filesystem::create_directory(game);
+    writeBytes(path, joinCycleText(kOldEntries));
+    const std::string noFilter = "<no filter>";
+    const std::string result = testing::runInChild(
+        [&] {
+            return testing::failSystemCalls(
+                {SYS_rename, SYS_renameat, SYS_renameat2, SYS_unlink, SYS_unlinkat}, EPERM);
+        },
+        [&] { return saveThriceAndList(game, path); }, noFilter);
+    if (result == noFilter)
+        GTEST_SKIP() << "this machine does not let the test filter system calls (seccomp)";
+    EXPECT_EQ(result, "saved saved saved | new | 1 beside, 0 bytes");
 }
 
 } // namespace

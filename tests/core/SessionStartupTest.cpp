@@ -60,10 +60,11 @@ TEST_F(SessionStartupTest, NoSettingsFileNeedsAFolder) {
     expectListsEmpty();
 }
 
-TEST_F(SessionStartupTest, ASettingsFileThatIsAFolderCountsAsMissing) {
+TEST_F(SessionStartupTest, ASettingsFileThatIsAFolderIsAnErrorNamingIt) {
     stdfs::create_directory(settingsPath);
-    EXPECT_EQ(session.start(), StartupOutcome::FolderNeeded);
-    EXPECT_EQ(session.gamePath(), "");
+    const std::string message = thrownMessage([&] { session.start(); });
+    EXPECT_TRUE(message.starts_with("Cannot read settings file '" + settingsPath + "': "))
+        << message;
     expectListsEmpty();
 }
 

@@ -1,6 +1,7 @@
 #include "Settings.h"
 #include "CoreTestHelpers.h"
 #include "FileHeldOpen.h"
+#include "FileSystem.h"
 #include "PlatformError.h"
 #include "ProcessHelpers.h"
 #include "ProfileText.h"
@@ -19,6 +20,7 @@ namespace {
 namespace stdfs = std::filesystem;
 using testing::FileHeldOpen;
 using testing::HeldFor;
+using testing::kHeldByAnother;
 using testing::readBytes;
 using testing::ScopedCurrentDir;
 using testing::TempDir;
@@ -62,7 +64,8 @@ const ReadCase kReadCases[] = {
     {"EmptyFile", "", std::nullopt},
     {"LineWithoutEqualsIgnored", "[SETTINGS]\npath\npath=v\n", "v"},
     {"HighBytesKept", "[SETTINGS]\npath=/srv/\xCF\xF0\xE8/cstrike\n", "/srv/\xCF\xF0\xE8/cstrike"},
-    {"LongValueCut", "[SETTINGS]\npath=" + std::string(3000, 'x') + "\n", std::string(2047, 'x')},
+    {"ByteOrderMarkBeforeTheSection", "\xEF\xBB\xBF[SETTINGS]\r\npath=v\r\n", "v"},
+    {"ByteOrderMarkOnlyAtTheStart", "\n\xEF\xBB\xBF[SETTINGS]\npath=v\n", std::nullopt},
     {"ValueAtTheLimit", "[SETTINGS]\npath=" + std::string(2047, 'y'), std::string(2047, 'y')},
 };
 
@@ -110,6 +113,10 @@ const WriteCase kWriteCases[] = {
     {"ValueWithBlanksQuoted", "", " v ", "[SETTINGS]" NEW_BREAK "path=\" v \"" NEW_BREAK},
     {"ValueInQuotesQuotedAgain", "", "'v'", "[SETTINGS]" NEW_BREAK "path=\"'v'\"" NEW_BREAK},
     {"EmptyValue", "[SETTINGS]\npath=x\n", "", "[SETTINGS]\npath=\n"},
+    {"ByteOrderMarkKept", "\xEF\xBB\xBF[SETTINGS]\r\npath=/old\r\n", "/new",
+     "\xEF\xBB\xBF[SETTINGS]\r\npath=/new\r\n"},
+    {"ByteOrderMarkKeptBeforeAnotherSection", "\xEF\xBB\xBF[A]\nk=1\n", "v",
+     "\xEF\xBB\xBF[A]\nk=1\n[SETTINGS]\npath=v\n"},
 };
 
 TEST(WriteProfile, ChangesOnlyThePathLine) {
@@ -159,16 +166,34 @@ TEST(Settings, TheFileLiesBesideTheExecutable) {
     EXPECT_EQ(settingsFilePath("rotaplan"), "settings.ini");
 }
 
-TEST(Settings, ReadingNeverFails) {
+TEST(Settings, AMissingFileReadsEmptyAndAFileThatCannotBeReadIsAnErrorNamingIt) {
     TempDir dir;
     EXPECT_EQ(readRememberedFolder(dir.file("missing.ini")), "");
+    EXPECT_EQ(readRememberedFolder(dir.file("gone/settings.ini")), "");
     EXPECT_EQ(readRememberedFolder(""), "");
-    stdfs::create_directory(dir.file("folder.ini"));
-    EXPECT_EQ(readRememberedFolder(dir.file("folder.ini")), "");
 
-    writeBytes(dir.file("locked.ini"), "[SETTINGS]\npath=v\n");
-    FileHeldOpen other(dir.file("locked.ini"), HeldFor::Writing);
-    EXPECT_EQ(readRememberedFolder(dir.file("locked.ini")), "");
+    const std::string folder = dir.file("folder.ini");
+    stdfs::create_directory(folder);
+    const std::string message = thrownMessage([&] { readRememberedFolder(folder); });
+    EXPECT_TRUE(message.starts_with("Cannot read settings file '" + folder + "': ")) << message;
+    EXPECT_GT(message.size(), ("Cannot read settings file '" + folder + "': ").size());
+
+    const std::string locked = dir.file("locked.ini");
+    writeBytes(locked, "[SETTINGS]\npath=v\n");
+    FileHeldOpen other(locked, HeldFor::Writing);
+    EXPECT_EQ(thrownMessage([&] { readRememberedFolder(locked); }),
+              "Cannot read settings file '" + locked + "': " + fs::systemErrorText(kHeldByAnother));
+}
+
+// Cut to the limit, the path would name another folder.
+TEST(Settings, AFolderLongerThanASettingHoldsIsAnErrorNamingTheFile) {
+    TempDir dir;
+    const std::string settings = dir.file("settings.ini");
+    const std::string longPath = "/srv/" + std::string(2050, 'x');
+    writeBytes(settings, "[SETTINGS]\npath=" + longPath + "\n");
+    EXPECT_EQ(findProfileValue(readBytes(settings), "SETTINGS", "path"), longPath);
+    EXPECT_EQ(thrownMessage([&] { readRememberedFolder(settings); }),
+              "Cannot read settings file '" + settings + "': its path is longer than 2047 bytes");
 }
 
 TEST(Settings, AWriteThatFailsNamesTheFullPath) {

@@ -80,9 +80,6 @@ TEST_F(MainWindowStartupTest, WhenTheFolderIsNeededAndNoneIsGivenTheListsStayEmp
     };
     const Case cases[] = {
         {"no settings file", [](auto&, auto&) {}, [](auto&) { return std::string(); }},
-        {"a settings file that is a folder",
-         [](auto&, const std::string& settings) { ::mkdir(settings.c_str(), 0755); },
-         [](auto&) { return std::string(); }},
         {"a settings file without the path",
          [](auto&, const std::string& settings) { writeBytes(settings, "[SETTINGS]\r\n"); },
          [](auto&) { return std::string(); }},
@@ -114,6 +111,27 @@ TEST_F(MainWindowStartupTest, WhenTheFolderIsNeededAndNoneIsGivenTheListsStayEmp
         EXPECT_EQ(rowsOf(*window.ListBox2), 0);
         EXPECT_TRUE(window.isVisible());
     }
+}
+
+TEST_F(MainWindowStartupTest, ASettingsFileThatCannotBeReadIsShownNamingItAndTheListsStayEmpty) {
+    TempDir caseDir;
+    const std::string settings = caseDir.file("settings.ini");
+    ASSERT_EQ(::mkdir(settings.c_str(), 0755), 0);
+    GamePath.clear();
+    DialogSeen seen;
+    ModalWatcher dialogWatcher(answerDialog(seen));
+    ModalWatcher boxWatcher;
+    TForm1 window(settings);
+    window.FormCreate();
+    ASSERT_EQ(boxWatcher.boxes().size(), 1u);
+    const SeenBox& box = boxWatcher.boxes()[0];
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.text, QStringLiteral("Cannot read settings file '%1': Is a directory.")
+                            .arg(QString::fromStdString(settings)));
+    EXPECT_EQ(seen.showings, 0);
+    EXPECT_EQ(rowsOf(*window.ListBox1), 0);
+    EXPECT_EQ(rowsOf(*window.ListBox2), 0);
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(MainWindowStartupTest, APlatformFailureInTheLoadIsShownAndTheWindowStillComesUp) {
