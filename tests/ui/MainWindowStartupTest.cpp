@@ -117,7 +117,6 @@ TEST_F(MainWindowStartupTest, ASettingsFileThatCannotBeReadIsShownNamingItAndThe
     TempDir caseDir;
     const std::string settings = caseDir.file("settings.ini");
     ASSERT_EQ(::mkdir(settings.c_str(), 0755), 0);
-    GamePath.clear();
     DialogSeen seen;
     ModalWatcher dialogWatcher(answerDialog(seen));
     ModalWatcher boxWatcher;
