@@ -1,7 +1,5 @@
 #include "SshServer.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <chrono>
 #include <csignal>
