@@ -45,6 +45,16 @@ TEST_F(SftpTest, StalledServerGivesAnErrorWithinTheLimit) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(5000));
     EXPECT_TRUE(refused.ends_with("The server did not answer for 1.5 s")) << refused;
+
+    // A server that never answers the connection is given up as well.
+    TcpProxy silent(sshServer().port());
+    silent.stall();
+    const auto again = std::chrono::steady_clock::now();
+    const std::string unanswered =
+        thrownMessage([&] { open(throughProxy(folder_, silent), with); });
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(5000));
+    EXPECT_TRUE(unanswered.starts_with(throughProxy(folder_, silent) + ": cannot connect: "))
+        << unanswered;
 }
 
 } // namespace
