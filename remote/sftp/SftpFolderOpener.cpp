@@ -2,6 +2,7 @@
 
 #include "AddressFolderOpener.h"
 #include "CheckCommand.h"
+#include "PlatformError.h"
 #include "RemoteAddress.h"
 #include "SftpGameFolder.h"
 
@@ -25,6 +26,8 @@ constexpr const char* kOptionsHelp =
 
 std::unique_ptr<GameFolder> SftpFolderOpener::open(const std::string& address) const {
     std::optional<RemoteAddress> remote = parseRemoteAddress(address);
+    if (!remote || remote->scheme != "sftp")
+        throw PlatformError("\"" + address + "\" is not an sftp:// address");
     return std::make_unique<SftpGameFolder>(address, std::move(*remote), prompter_, options_);
 }
 

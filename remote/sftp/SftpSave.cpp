@@ -267,8 +267,9 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
         }
     } else if (options.atomicRename && connection.offers("posix-rename@openssh.com", "1")) {
         if (const int status = posixRename.rename(temporary, path); status != SSH_FX_OK) {
-            const std::string why =
-                status < 0 ? connection.lastError() : "The server refused the rename";
+            const std::string why = !connection.usable() ? connection.lastError()
+                                    : status < 0         ? "The server's SFTP channel failed"
+                                                         : "The server refused the rename";
             removeQuietly(connection, temporary);
             refuse(target, why);
         }
