@@ -163,9 +163,20 @@ LoadedCycleFile SftpGameFolder::readCycleFile() {
 
 FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
                                            const FileStamp* expected) {
-    SshConnection& ssh = connection();
-    return replaceRemoteFile(ssh, *posixRename_, {remote_.path, kCycleFile, cycleFileName()},
-                             content, expected, options_);
+    const SaveTarget target{remote_.path, kCycleFile, cycleFileName()};
+    try {
+        return replaceRemoteFile(connection(), *posixRename_, target, content, expected, options_);
+    } catch (const InPlaceWriteCut& cut) {
+        // The part written must not stay: the old content goes back over a new connection.
+        bool putBack = false;
+        try {
+            putBack = putBackInPlace(connection(), target, cut.oldContent());
+        } catch (const PlatformError&) {
+        }
+        throw PlatformError(std::string(cut.what()) + (putBack ? "; the old content was put back"
+                                                               : "; the old content could not be "
+                                                                 "put back"));
+    }
 }
 
 std::unique_ptr<MapsListing> SftpGameFolder::listMaps(const std::string& mask) {

@@ -154,7 +154,9 @@ fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target
     written = written && sizeSet(connection, path, size) && flushed(connection, file.get());
     if (!written) {
         std::string why = connection.lastError();
-        const bool putBack = connection.usable() && sftp_seek64(file.get(), 0) == 0 &&
+        if (!connection.usable())
+            throw InPlaceWriteCut("Cannot write file \"" + target.shownName + "\". " + why, old);
+        const bool putBack = sftp_seek64(file.get(), 0) == 0 &&
                              writeAll(connection, file.get(), old) &&
                              sizeSet(connection, path, old.size());
         if (!putBack)
@@ -167,6 +169,17 @@ fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target
 }
 
 } // namespace
+
+bool putBackInPlace(SshConnection& connection, const SaveTarget& target, const std::string& old) {
+    const std::string path = remotePath(target.folder, target.name);
+    File file;
+    {
+        const StallWatchdog::Call call(connection.watchdog());
+        file.reset(sftp_open(connection.sftp(), path.c_str(), O_WRONLY, 0));
+    }
+    return file && writeAll(connection, file.get(), old) && sizeSet(connection, path, old.size()) &&
+           flushed(connection, file.get()) && closed(connection, file);
+}
 
 void dealWithLeftovers(SshConnection& connection, const SaveTarget& target) {
     std::vector<std::string> temporaries;

@@ -70,21 +70,6 @@ TEST_F(SftpTest, KeyWithPassphraseIsOpenedWithTheAnswerGiven) {
     EXPECT_TRUE(holds(prompter_.prompts[0], "assphrase")) << prompter_.prompts[0];
 }
 
-// A throw-away user with a password; nothing when the machine won't make one.
-std::optional<std::string> passwordUser() {
-    static const std::optional<std::string> user = []() -> std::optional<std::string> {
-        try {
-            runCommand("id rotaplan-sftp-test >/dev/null 2>&1 || useradd -M -d / -s /bin/sh "
-                       "rotaplan-sftp-test");
-            runCommand("echo 'rotaplan-sftp-test:Corr3ct-Horse' | chpasswd");
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-        return "rotaplan-sftp-test";
-    }();
-    return user;
-}
-
 TEST_F(SftpTest, PasswordIsAskedForAndAWrongOneIsDeniedAsOpenSshSaysIt) {
     const std::optional<std::string> user = passwordUser();
     if (!user)
@@ -96,7 +81,7 @@ TEST_F(SftpTest, PasswordIsAskedForAndAWrongOneIsDeniedAsOpenSshSaysIt) {
     with.sshDirectory = ssh;
     const std::string where = address(*user + "@testserver");
 
-    prompter_.answers = {"Corr3ct-Horse"};
+    prompter_.answers = {kTestPassword};
     EXPECT_TRUE(open(where, with)->hasCycleFile());
     EXPECT_EQ(prompter_.prompts, std::vector<std::string>{*user + "@127.0.0.1's password: "});
 
@@ -123,7 +108,7 @@ TEST_F(SftpTest, FolderWhereNothingCanBeCreatedIsWrittenInPlace) {
     sshServer().fillClientFolder(ssh);
     SftpOptions with = options();
     with.sshDirectory = ssh;
-    prompter_.answers = {"Corr3ct-Horse"};
+    prompter_.answers = {kTestPassword};
     const std::unique_ptr<GameFolder> folder = open(address(*user + "@testserver"), with);
     const LoadedCycleFile loaded = folder->readCycleFile();
     folder->replaceCycleFile([](const PutPiece& put) { return put("de_inferno\n"); },

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 namespace rotaplan::testing {
 namespace {
@@ -30,6 +31,34 @@ TEST_F(SftpTest, ConnectionCutDuringTheUploadLeavesTheOldContent) {
                                     "/mapcycle.txt\". Connection lost"))
         << refused;
     EXPECT_EQ(readBytes(cycleFile()), old);
+}
+
+TEST_F(SftpTest, ConnectionCutDuringAWriteInPlacePutsTheOldContentBack) {
+    const std::optional<std::string> user = passwordUser();
+    if (!user)
+        GTEST_SKIP() << "cannot make a user with a password (useradd, chpasswd)";
+    // The user may write the file but make nothing beside it.
+    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+    std::filesystem::permissions(cycleFile(), std::filesystem::perms(0666));
+    TempDir client;
+    sshServer().fillClientFolder(client.file("ssh"));
+    SftpOptions with = options();
+    with.sshDirectory = client.file("ssh");
+    with.acceptNewHostKey = true;
+    TcpProxy proxy(sshServer().port());
+    const std::string where =
+        "sftp://" + *user + "@127.0.0.1:" + std::to_string(proxy.port()) + folder_;
+    prompter_.answers = {kTestPassword, kTestPassword};
+    const std::unique_ptr<GameFolder> folder = open(where, with);
+    const LoadedCycleFile loaded = folder->readCycleFile();
+
+    proxy.cutAfterClientBytes(100 * 1024);
+    const std::string content(400 * 1024, 'x');
+    const std::string refused = thrownMessage([&] {
+        folder->replaceCycleFile([&](const PutPiece& put) { return put(content); }, &loaded.stamp);
+    });
+    EXPECT_TRUE(refused.ends_with("; the old content was put back")) << refused;
+    EXPECT_EQ(readBytes(cycleFile()), loaded.bytes);
 }
 
 TEST_F(SftpTest, StalledServerGivesAnErrorWithinTheLimit) {

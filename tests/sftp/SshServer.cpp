@@ -176,6 +176,20 @@ void SshServer::addClientKey(const std::string& folder, const std::string& name,
     writeBytes(authorized, readBytes(authorized) + readBytes(key + ".pub"));
 }
 
+std::optional<std::string> passwordUser() {
+    static const std::optional<std::string> user = []() -> std::optional<std::string> {
+        try {
+            runCommand("id rotaplan-sftp-test >/dev/null 2>&1 || useradd -M -d / -s /bin/sh "
+                       "rotaplan-sftp-test");
+            runCommand("echo 'rotaplan-sftp-test:" + std::string(kTestPassword) + "' | chpasswd");
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        return "rotaplan-sftp-test";
+    }();
+    return user;
+}
+
 SshServer& sshServer() {
     static SshServer server;
     return server;

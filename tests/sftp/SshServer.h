@@ -2,6 +2,7 @@
 
 #include "TempDir.h"
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -46,6 +47,10 @@ private:
     std::string fingerprint_;
     std::string knownHostsLine_;
 };
+
+// A throw-away user of the machine with this password; nothing when the machine won't make one.
+inline constexpr const char* kTestPassword = "Corr3ct-Horse";
+std::optional<std::string> passwordUser();
 
 // Runs a command through the shell; its standard output, or throws when it fails.
 std::string runCommand(const std::string& command);

@@ -77,7 +77,11 @@ void TcpProxy::relay(int client, int server) {
             std::size_t wanted = sizeof buffer;
             if (i == 0 && cutAt_ - clientBytes_ < wanted)
                 wanted = cutAt_ - clientBytes_;
-            const ssize_t n = wanted == 0 ? 0 : ::read(from, buffer, wanted);
+            if (wanted == 0) {
+                cutAt_ = static_cast<std::size_t>(-1);
+                return;
+            }
+            const ssize_t n = ::read(from, buffer, wanted);
             if (n <= 0)
                 return;
             if (i == 0)

@@ -16,7 +16,8 @@ public:
     ~TcpProxy();
 
     int port() const { return port_; }
-    // Closes both sides once this many more bytes came from the client.
+    // Closes both sides once this many more bytes came from the client; the next connection
+    // is relayed whole.
     void cutAfterClientBytes(std::size_t bytes);
     // Relays nothing more, keeping both sides open.
     void stall() { stalled_ = true; }
