@@ -1,18 +1,8 @@
 #include "Subcommands.h"
 
-#include "CheckCommand.h"
-
-#include <iostream>
+#include "CheckRun.h"
 
 namespace rotaplan::cli {
-
-namespace {
-
-int runCheck(const std::vector<std::string>& arguments, const SettingsFiles& settings) {
-    return runCheckCommand(arguments, settings.fileToRead(), std::cout, std::cerr);
-}
-
-} // namespace
 
 std::span<const Subcommand> subcommands() {
     static const std::vector<Subcommand> all{

@@ -1,0 +1,147 @@
+// A remote game folder over loopback, against the suite's own OpenSSH server, beside OpenSSH's
+// sftp doing the same in batch mode. Both sides connect and log in afresh each time: opening
+// lists 10,000 maps and reads a 100,000-line rotation; saving writes it back.
+
+#include "GameFolder.h"
+#include "RatioReporter.h"
+#include "SftpFolderOpener.h"
+#include "SshServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using rotaplan::GameFolder;
+using rotaplan::HostKeyFacts;
+using rotaplan::testing::sshServer;
+using rotaplan::testing::writeBytes;
+
+constexpr int kMaps = 10'000;
+constexpr int kLines = 100'000;
+constexpr int kRepetitions = 5;
+
+class NoPrompter : public rotaplan::Prompter {
+public:
+    std::optional<std::string> secret(const std::string&) override { return std::nullopt; }
+    bool acceptNewHostKey(const HostKeyFacts&) override { return false; }
+};
+
+struct Fixture {
+    std::string folder;
+    std::string address;
+    std::string bytes;
+    std::string sftpCommand; // sftp -b, its batch file to follow
+    std::string openBatch;
+    std::string saveBatch;
+
+    Fixture() {
+        if (!sshServer().refusal().empty())
+            throw std::runtime_error(sshServer().refusal());
+        folder = sshServer().serverFolder() + "/bench/cstrike";
+        std::filesystem::create_directories(folder + "/maps");
+        for (int i = 0; i < kMaps; ++i)
+            writeBytes(folder + "/maps/de_map" + std::to_string(i) + ".bsp", "");
+        for (int i = 0; i < kLines; ++i)
+            bytes.append("de_map").append(std::to_string(i % kMaps)).append("\r\n");
+        writeBytes(folder + "/mapcycle.txt", bytes);
+        address = "sftp://testserver" + folder;
+        const std::string ssh = sshServer().sshDirectory();
+        const std::string local = sshServer().serverFolder() + "/bench/local.txt";
+        writeBytes(local, bytes);
+        openBatch = sshServer().serverFolder() + "/bench/open.batch";
+        writeBytes(openBatch, "ls -1 " + folder + "/maps\nget " + folder + "/mapcycle.txt " +
+                                  sshServer().serverFolder() + "/bench/got.txt\n");
+        saveBatch = sshServer().serverFolder() + "/bench/save.batch";
+        writeBytes(saveBatch, "put " + local + " " + folder + "/.mapcycle.txt.new\nrename " +
+                                  folder + "/.mapcycle.txt.new " + folder + "/mapcycle.txt\n");
+        sftpCommand = "sftp -q -F " + ssh + "/config -o UserKnownHostsFile=" + ssh +
+                      "/known_hosts -o IdentityFile=" + ssh + "/id_ed25519 -o BatchMode=yes -b ";
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+rotaplan::sftp::SftpOptions options() {
+    rotaplan::sftp::SftpOptions options;
+    options.sshDirectory = sshServer().sshDirectory();
+    return options;
+}
+
+void runSftp(benchmark::State& state, const std::string& batch) {
+    const std::string command = fixture().sftpCommand + batch + " testserver >/dev/null";
+    if (std::system(command.c_str()) != 0)
+        state.SkipWithError("sftp failed");
+}
+
+void BM_OpenRemoteFolder(benchmark::State& state) {
+    NoPrompter prompter;
+    const auto opener = rotaplan::sftp::networkFolderOpener(prompter, options());
+    for (auto _ : state) {
+        const std::unique_ptr<GameFolder> folder = opener->open(fixture().address);
+        std::size_t names = 0;
+        const auto listing = folder->listMaps(rotaplan::kMapMask);
+        for (std::string name; listing->next(name);)
+            ++names;
+        const auto loaded = folder->readCycleFile();
+        if (names != kMaps || loaded.bytes.size() != fixture().bytes.size())
+            state.SkipWithError("wrong folder");
+    }
+}
+BENCHMARK(BM_OpenRemoteFolder)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+void BM_SftpBatchOpen(benchmark::State& state) {
+    for (auto _ : state)
+        runSftp(state, fixture().openBatch);
+}
+BENCHMARK(BM_SftpBatchOpen)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+void BM_SaveRemoteFolder(benchmark::State& state) {
+    NoPrompter prompter;
+    const auto opener = rotaplan::sftp::networkFolderOpener(prompter, options());
+    const std::string& bytes = fixture().bytes;
+    for (auto _ : state) {
+        const std::unique_ptr<GameFolder> folder = opener->open(fixture().address);
+        folder->replaceCycleFile([&](const rotaplan::PutPiece& put) { return put(bytes); },
+                                 nullptr);
+    }
+}
+BENCHMARK(BM_SaveRemoteFolder)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+void BM_SftpPutAndRename(benchmark::State& state) {
+    for (auto _ : state)
+        runSftp(state, fixture().saveBatch);
+}
+BENCHMARK(BM_SftpPutAndRename)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        fixture();
+    } catch (const std::exception& error) {
+        std::printf("skipped: no SSH server: %s\n", error.what());
+        return 0;
+    }
+    rotaplan::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nBest repetition of each, measured against its anchor:\n");
+    reporter.printRatio("Open (10,000 maps + 100,000 lines) / sftp -b ls -1 + get",
+                        "BM_OpenRemoteFolder", "BM_SftpBatchOpen", "target <= 1.2x");
+    reporter.printRatio("Save 100,000 lines / sftp -b put + rename", "BM_SaveRemoteFolder",
+                        "BM_SftpPutAndRename", "target <= 1.5x");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,13 @@
+#include "CheckRun.h"
+
+#include "CheckCommand.h"
+
+#include <iostream>
+
+namespace rotaplan::cli {
+
+int runCheck(const std::vector<std::string>& arguments, const SettingsFiles& settings) {
+    return runCheckCommand(arguments, settings.fileToRead(), std::cout, std::cerr);
+}
+
+} // namespace rotaplan::cli

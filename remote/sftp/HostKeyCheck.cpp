@@ -1,0 +1,97 @@
+#include "HostKeyCheck.h"
+
+#include "PlatformError.h"
+
+namespace rotaplan::sftp {
+
+namespace {
+
+std::string keyTypeName(ssh_key key) {
+    switch (ssh_key_type(key)) {
+    case SSH_KEYTYPE_ED25519:
+        return "ED25519";
+    case SSH_KEYTYPE_RSA:
+        return "RSA";
+    case SSH_KEYTYPE_ECDSA_P256:
+    case SSH_KEYTYPE_ECDSA_P384:
+    case SSH_KEYTYPE_ECDSA_P521:
+        return "ECDSA";
+    case SSH_KEYTYPE_SK_ED25519:
+        return "ED25519-SK";
+    case SSH_KEYTYPE_SK_ECDSA:
+        return "ECDSA-SK";
+    default:
+        break;
+    }
+    const char* name = ssh_key_type_to_char(ssh_key_type(key));
+    return name != nullptr ? name : "unknown";
+}
+
+// The name known_hosts gives the host: "[host]:port" for a port other than 22.
+std::string knownHostsName(ssh_session session) {
+    char* host = nullptr;
+    std::string name;
+    if (ssh_options_get(session, SSH_OPTIONS_HOST, &host) == SSH_OK) {
+        name = host;
+        ssh_string_free_char(host);
+    }
+    unsigned port = 22;
+    ssh_options_get_port(session, &port);
+    return port == 22 ? name : "[" + name + "]:" + std::to_string(port);
+}
+
+} // namespace
+
+HostKeyFacts hostKeyFacts(ssh_session session) {
+    HostKeyFacts facts;
+    facts.host = knownHostsName(session);
+    ssh_key key = nullptr;
+    if (ssh_get_server_publickey(session, &key) != SSH_OK)
+        return facts;
+    facts.keyType = keyTypeName(key);
+    unsigned char* hash = nullptr;
+    size_t length = 0;
+    if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &length) == SSH_OK) {
+        if (char* text = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, length)) {
+            facts.fingerprint = text;
+            ssh_string_free_char(text);
+        }
+        ssh_clean_pubkey_hash(&hash);
+    }
+    ssh_key_free(key);
+    return facts;
+}
+
+void checkHostKey(ssh_session session, const std::string& address, Prompter& prompter,
+                  const SftpOptions& options) {
+    const HostKeyFacts facts = hostKeyFacts(session);
+    const std::string key = facts.keyType + " key fingerprint is " + facts.fingerprint + ".";
+    switch (ssh_session_is_known_server(session)) {
+    case SSH_KNOWN_HOSTS_OK:
+        return;
+    case SSH_KNOWN_HOSTS_CHANGED:
+    case SSH_KNOWN_HOSTS_OTHER:
+        // Never accepted from here: the user must look into it and mend known_hosts himself.
+        throw PlatformError(address + ": WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED! The " +
+                            "host key of '" + facts.host + "' is not the one known_hosts " +
+                            "holds: someone may be listening in, or the key was replaced. " +
+                            "The server's " + key + " Host key verification failed.");
+    case SSH_KNOWN_HOSTS_NOT_FOUND:
+    case SSH_KNOWN_HOSTS_UNKNOWN:
+        break;
+    case SSH_KNOWN_HOSTS_ERROR:
+        throw PlatformError(address + ": cannot check the host key: " + ssh_get_error(session));
+    }
+    if (!options.acceptNewHostKey && !prompter.acceptNewHostKey(facts)) {
+        std::string message = address + ": the authenticity of host '" + facts.host +
+                              "' can't be established. " + key + " Host key verification failed.";
+        if (!options.unknownHostAdvice.empty())
+            message += " " + options.unknownHostAdvice;
+        throw PlatformError(message);
+    }
+    if (ssh_session_update_known_hosts(session) != SSH_OK)
+        throw PlatformError(
+            address + ": cannot record the host key in known_hosts: " + ssh_get_error(session));
+}
+
+} // namespace rotaplan::sftp

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Prompter.h"
+#include "SftpOptions.h"
+
+#include <libssh/libssh.h>
+
+#include <string>
+
+namespace rotaplan::sftp {
+
+// The server's key and fingerprint as OpenSSH prints them, for the connected session.
+HostKeyFacts hostKeyFacts(ssh_session session);
+
+// Checks the connected server's key against known_hosts. A new host is trusted when the options
+// say so or the user accepts it, and then recorded; a changed key is always refused. Throws
+// PlatformError naming the address.
+void checkHostKey(ssh_session session, const std::string& address, Prompter& prompter,
+                  const SftpOptions& options);
+
+} // namespace rotaplan::sftp

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FileIo.h"
+#include "SshConnection.h"
+
+#include <libssh/sftp.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace rotaplan::sftp {
+
+struct AttributesFree {
+    void operator()(sftp_attributes attributes) const { sftp_attributes_free(attributes); }
+};
+using Attributes = std::unique_ptr<sftp_attributes_struct, AttributesFree>;
+
+struct FileClose {
+    void operator()(sftp_file file) const { sftp_close(file); }
+};
+using File = std::unique_ptr<sftp_file_struct, FileClose>;
+
+// The largest file read from a server: a rotation beyond it is no rotation, and memory is
+// not the server's to fill.
+inline constexpr std::uint64_t kLargestFile = 256ull * 1024 * 1024;
+// Bytes per read or write request.
+inline constexpr std::size_t kChunk = 64 * 1024;
+
+// A name inside a folder of the server.
+std::string remotePath(const std::string& folder, const std::string& name);
+
+// What tells one state of a remote file from another: its size and modification time.
+fs::FileStamp stampOf(const sftp_attributes_struct& attributes);
+
+// The attributes of the path, links followed; nothing when the server has none to give.
+Attributes statPath(SshConnection& connection, const std::string& path);
+
+// The rest of an open file, refused beyond kLargestFile. Throws PlatformError "Cannot read
+// file" naming `shownName`.
+std::string readRest(SshConnection& connection, sftp_file file, const std::string& shownName);
+
+// Writes all of it at the file's position; false, with the connection's error, when it can't.
+bool writeAll(SshConnection& connection, sftp_file file, std::string_view data);
+
+} // namespace rotaplan::sftp

@@ -1,0 +1,187 @@
+#include "SftpGameFolder.h"
+
+#include "MaskMatch.h"
+#include "PlatformError.h"
+#include "PosixRename.h"
+#include "SftpFiles.h"
+#include "SftpSave.h"
+#include "SshConnection.h"
+
+#include <fcntl.h>
+
+namespace rotaplan::sftp {
+
+namespace {
+
+constexpr const char* kCycleFile = "mapcycle.txt";
+constexpr const char* kMapsFolder = "maps";
+// More entries than any maps folder holds: a server that sends more is not listing a folder.
+constexpr std::size_t kMostEntries = 10'000'000;
+
+class SftpMapsListing : public MapsListing {
+public:
+    SftpMapsListing(SshConnection& connection, const std::string& folder, std::string shownName,
+                    std::string mask)
+        : connection_(connection), folder_(folder), shownName_(std::move(shownName)),
+          mask_(std::move(mask)) {
+        const StallWatchdog::Call call(connection_.watchdog());
+        dir_ = sftp_opendir(connection_.sftp(), folder.c_str());
+        if (dir_ == nullptr && !connection_.usable())
+            throw PlatformError("Cannot read folder \"" + shownName_ + "\". " +
+                                connection_.lastError());
+    }
+    ~SftpMapsListing() override {
+        if (dir_ != nullptr)
+            sftp_closedir(dir_);
+    }
+
+    bool next(std::string& name) override {
+        if (dir_ == nullptr)
+            return false;
+        for (;;) {
+            {
+                const StallWatchdog::Call call(connection_.watchdog());
+                last_.reset(sftp_readdir(connection_.sftp(), dir_));
+            }
+            if (!last_) {
+                if (sftp_dir_eof(dir_) == 0)
+                    throw PlatformError("Cannot read folder \"" + shownName_ + "\". " +
+                                        connection_.lastError());
+                return false;
+            }
+            if (++seen_ > kMostEntries)
+                throw PlatformError("Cannot read folder \"" + shownName_ + "\". It holds more " +
+                                    "than " + std::to_string(kMostEntries) + " entries");
+            const std::string_view candidate = last_->name != nullptr ? last_->name : "";
+            // A name with a separator would name a file elsewhere.
+            if (candidate.empty() || candidate.find('/') != std::string_view::npos ||
+                !fs::matchesMask(candidate, mask_))
+                continue;
+            name.assign(candidate);
+            return true;
+        }
+    }
+
+    bool isRegularFile() const override {
+        if (!last_)
+            return false;
+        if (last_->type != SSH_FILEXFER_TYPE_SYMLINK)
+            return last_->type == SSH_FILEXFER_TYPE_REGULAR;
+        const Attributes target = statPath(connection_, remotePath(folder_, last_->name));
+        return target && target->type == SSH_FILEXFER_TYPE_REGULAR;
+    }
+
+private:
+    SshConnection& connection_;
+    std::string folder_;
+    std::string shownName_;
+    std::string mask_;
+    sftp_dir dir_ = nullptr;
+    Attributes last_;
+    std::size_t seen_ = 0;
+};
+
+} // namespace
+
+SftpGameFolder::SftpGameFolder(std::string address, RemoteAddress remote, Prompter& prompter,
+                               SftpOptions options)
+    : address_(std::move(address)), remote_(std::move(remote)), prompter_(prompter),
+      options_(std::move(options)) {
+    connection();
+}
+
+SftpGameFolder::~SftpGameFolder() {
+    // The extension channel belongs to the connection and goes first.
+    posixRename_.reset();
+}
+
+std::string SftpGameFolder::cycleFileName() const { return address_ + "/" + kCycleFile; }
+
+std::string SftpGameFolder::mapsFolderName() const { return address_ + "/" + kMapsFolder; }
+
+std::string SftpGameFolder::pathOf(const char* name) const {
+    return remotePath(remote_.path, name);
+}
+
+SshConnection& SftpGameFolder::connection() {
+    if (connection_ && connection_->usable())
+        return *connection_;
+    posixRename_.reset();
+    connection_.reset();
+    connection_ = std::make_unique<SshConnection>(address_, remote_, prompter_, options_);
+    posixRename_ = std::make_unique<PosixRename>(*connection_);
+    return *connection_;
+}
+
+bool SftpGameFolder::hasCycleFile() {
+    SshConnection& ssh = connection();
+    Attributes file = statPath(ssh, pathOf(kCycleFile));
+    if (!file && ssh.usable()) {
+        dealWithLeftovers(ssh, {remote_.path, kCycleFile, cycleFileName()});
+        file = statPath(ssh, pathOf(kCycleFile));
+    }
+    if (!file && !ssh.usable())
+        throw PlatformError(address_ + ": " + ssh.lastError());
+    return file && file->type != SSH_FILEXFER_TYPE_DIRECTORY;
+}
+
+bool SftpGameFolder::hasMapsFolder() {
+    SshConnection& ssh = connection();
+    const Attributes folder = statPath(ssh, pathOf(kMapsFolder));
+    if (!folder && !ssh.usable())
+        throw PlatformError(address_ + ": " + ssh.lastError());
+    return folder && folder->type == SSH_FILEXFER_TYPE_DIRECTORY;
+}
+
+LoadedCycleFile SftpGameFolder::readCycleFile() {
+    SshConnection& ssh = connection();
+    const std::string shown = cycleFileName();
+    File file;
+    {
+        const StallWatchdog::Call call(ssh.watchdog());
+        file.reset(sftp_open(ssh.sftp(), pathOf(kCycleFile).c_str(), O_RDONLY, 0));
+    }
+    if (!file)
+        throw PlatformError("Cannot open file \"" + shown + "\". " + ssh.lastError());
+    Attributes attributes;
+    {
+        const StallWatchdog::Call call(ssh.watchdog());
+        attributes.reset(sftp_fstat(file.get()));
+    }
+    if (!attributes)
+        throw PlatformError("Cannot open file \"" + shown + "\". " + ssh.lastError());
+    if (attributes->type != SSH_FILEXFER_TYPE_REGULAR)
+        throw PlatformError("Cannot open file \"" + shown + "\". Not a regular file");
+    if (attributes->size > kLargestFile)
+        throw PlatformError("Cannot read file \"" + shown + "\". It is larger than " +
+                            std::to_string(kLargestFile / (1024 * 1024)) + " MiB");
+    LoadedCycleFile loaded;
+    loaded.stamp = stampOf(*attributes);
+    loaded.bytes = readRest(ssh, file.get(), shown);
+    return loaded;
+}
+
+FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
+                                           const FileStamp* expected) {
+    const SaveTarget target{remote_.path, kCycleFile, cycleFileName()};
+    try {
+        return replaceRemoteFile(connection(), *posixRename_, target, content, expected, options_);
+    } catch (const InPlaceWriteCut& cut) {
+        // The part written must not stay: the old content goes back over a new connection.
+        bool putBack = false;
+        try {
+            putBack = putBackInPlace(connection(), target, cut.oldContent());
+        } catch (const PlatformError&) {
+        }
+        throw PlatformError(std::string(cut.what()) + (putBack ? "; the old content was put back"
+                                                               : "; the old content could not be "
+                                                                 "put back"));
+    }
+}
+
+std::unique_ptr<MapsListing> SftpGameFolder::listMaps(const std::string& mask) {
+    return std::make_unique<SftpMapsListing>(connection(), pathOf(kMapsFolder), mapsFolderName(),
+                                             mask);
+}
+
+} // namespace rotaplan::sftp

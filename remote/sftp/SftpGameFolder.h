@@ -1,0 +1,47 @@
+#pragma once
+
+#include "GameFolder.h"
+#include "Prompter.h"
+#include "RemoteAddress.h"
+#include "SftpOptions.h"
+
+#include <memory>
+#include <string>
+
+namespace rotaplan::sftp {
+
+class SshConnection;
+class PosixRename;
+
+// A game folder on another machine, reached over SFTP. Connects when made, and again on the
+// next call after the connection was lost. Used by one thread at a time.
+class SftpGameFolder : public GameFolder {
+public:
+    SftpGameFolder(std::string address, RemoteAddress remote, Prompter& prompter,
+                   SftpOptions options);
+    ~SftpGameFolder() override;
+
+    const std::string& address() const override { return address_; }
+    std::string cycleFileName() const override;
+    std::string mapsFolderName() const override;
+    bool hasCycleFile() override;
+    bool hasMapsFolder() override;
+    LoadedCycleFile readCycleFile() override;
+    FileStamp replaceCycleFile(const ContentPieces& content, const FileStamp* expected) override;
+    std::unique_ptr<MapsListing> listMaps(const std::string& mask) override;
+    // A save in place here holds the old bytes in memory and puts them back itself.
+    InterruptedSave interruptedSave(bool) override { return {}; }
+
+private:
+    SshConnection& connection();
+    std::string pathOf(const char* name) const;
+
+    std::string address_;
+    RemoteAddress remote_;
+    Prompter& prompter_;
+    SftpOptions options_;
+    std::unique_ptr<PosixRename> posixRename_;
+    std::unique_ptr<SshConnection> connection_;
+};
+
+} // namespace rotaplan::sftp

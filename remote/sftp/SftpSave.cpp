@@ -1,0 +1,295 @@
+#include "SftpSave.h"
+
+#include "PlatformError.h"
+#include "SftpFiles.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace rotaplan::sftp {
+
+namespace {
+
+// A temporary this old belongs to no running save: the watchdog ends a stalled one long before.
+constexpr std::int64_t kLeftoverAge = 3600;
+constexpr std::string_view kAlphabet =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kRandomLength = 12;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+constexpr std::string_view kBackupEnd = ".bak";
+
+std::int64_t now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// ".NAME.TIME-RANDOM.END": hidden, beside the file, with the time it was made.
+std::string leftoverName(const std::string& name, std::string_view end) {
+    std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    std::string random(kRandomLength, 'x');
+    for (char& c : random)
+        c = kAlphabet[pick(generator)];
+    return "." + name + "." + std::to_string(now()) + "-" + random + std::string(end);
+}
+
+// The time in the name of one of the file's leftovers with that end; nothing for other names.
+std::optional<std::int64_t> leftoverTime(const std::string& name, std::string_view candidate,
+                                         std::string_view end) {
+    const std::string start = "." + name + ".";
+    if (!candidate.starts_with(start) || !candidate.ends_with(end))
+        return std::nullopt;
+    candidate.remove_prefix(start.size());
+    candidate.remove_suffix(end.size());
+    const std::size_t dash = candidate.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 19 ||
+        candidate.size() - dash - 1 != kRandomLength ||
+        candidate.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos ||
+        candidate.substr(dash + 1).find_first_not_of(kAlphabet) != std::string_view::npos)
+        return std::nullopt;
+    return std::stoll(std::string(candidate.substr(0, dash)));
+}
+
+[[noreturn]] void refuse(const SaveTarget& target, const std::string& why) {
+    throw PlatformError("Cannot create file \"" + target.shownName + "\". " + why);
+}
+
+[[noreturn]] void writeFailed(const SaveTarget& target, const std::string& why) {
+    throw PlatformError("Cannot write file \"" + target.shownName + "\". " + why);
+}
+
+bool renamed(SshConnection& connection, const std::string& from, const std::string& to) {
+    const StallWatchdog::Call call(connection.watchdog());
+    return sftp_rename(connection.sftp(), from.c_str(), to.c_str()) == 0;
+}
+
+void removeQuietly(SshConnection& connection, const std::string& path) {
+    if (!connection.usable())
+        return;
+    const StallWatchdog::Call call(connection.watchdog());
+    sftp_unlink(connection.sftp(), path.c_str());
+}
+
+bool flushed(SshConnection& connection, sftp_file file) {
+    if (!connection.offers("fsync@openssh.com", "1"))
+        return true;
+    const StallWatchdog::Call call(connection.watchdog());
+    return sftp_fsync(file) == 0;
+}
+
+bool closed(SshConnection& connection, File& file) {
+    const StallWatchdog::Call call(connection.watchdog());
+    return sftp_close(file.release()) == 0;
+}
+
+bool sizeSet(SshConnection& connection, const std::string& path, std::uint64_t size) {
+    sftp_attributes_struct attributes{};
+    attributes.flags = SSH_FILEXFER_ATTR_SIZE;
+    attributes.size = size;
+    const StallWatchdog::Call call(connection.watchdog());
+    return sftp_setstat(connection.sftp(), path.c_str(), &attributes) == 0;
+}
+
+// Gives the new file what others see of the old one: its mode, and its owner and group where
+// they differ and the server lets them be changed.
+bool carried(SshConnection& connection, sftp_file file, const std::string& path,
+             const sftp_attributes_struct& old) {
+    const StallWatchdog::Call call(connection.watchdog());
+    const Attributes fresh(sftp_fstat(file));
+    if (!fresh)
+        return false;
+    if ((fresh->uid != old.uid || fresh->gid != old.gid) &&
+        sftp_chown(connection.sftp(), path.c_str(), old.uid, old.gid) != 0)
+        return false;
+    return sftp_chmod(connection.sftp(), path.c_str(), old.permissions & 07777) == 0;
+}
+
+fs::FileStamp stampAfterSave(SshConnection& connection, const std::string& path,
+                             const SaveTarget& target) {
+    const Attributes written = statPath(connection, path);
+    if (!written)
+        writeFailed(target, connection.lastError());
+    return stampOf(*written);
+}
+
+// Old → backup, new → the name, backup removed: the name is without a file for one step only,
+// and the old file goes back if the second step fails.
+void replaceThroughBackup(SshConnection& connection, const SaveTarget& target,
+                          const std::string& temporary, const std::string& path) {
+    const std::string backup = remotePath(target.folder, leftoverName(target.name, kBackupEnd));
+    if (!renamed(connection, path, backup)) {
+        const std::string why = connection.lastError();
+        removeQuietly(connection, temporary);
+        refuse(target, why);
+    }
+    if (!renamed(connection, temporary, path)) {
+        const std::string why = connection.lastError();
+        if (connection.usable())
+            renamed(connection, backup, path);
+        removeQuietly(connection, temporary);
+        refuse(target, why);
+    }
+    removeQuietly(connection, backup);
+}
+
+fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target,
+                             const std::string& path, const fs::ContentPieces& content) {
+    File file;
+    {
+        const StallWatchdog::Call call(connection.watchdog());
+        file.reset(sftp_open(connection.sftp(), path.c_str(), O_RDWR, 0));
+    }
+    if (!file)
+        refuse(target, connection.lastError());
+    const std::string old = readRest(connection, file.get(), target.shownName);
+    std::uint64_t size = 0;
+    bool written = sftp_seek64(file.get(), 0) == 0 && content([&](std::string_view piece) {
+                       size += piece.size();
+                       return writeAll(connection, file.get(), piece);
+                   });
+    written = written && sizeSet(connection, path, size) && flushed(connection, file.get());
+    if (!written) {
+        std::string why = connection.lastError();
+        if (!connection.usable())
+            throw InPlaceWriteCut("Cannot write file \"" + target.shownName + "\". " + why, old);
+        const bool putBack = sftp_seek64(file.get(), 0) == 0 &&
+                             writeAll(connection, file.get(), old) &&
+                             sizeSet(connection, path, old.size());
+        if (!putBack)
+            why += "; the old content could not be put back";
+        writeFailed(target, why);
+    }
+    if (!closed(connection, file))
+        writeFailed(target, connection.lastError());
+    return stampAfterSave(connection, path, target);
+}
+
+} // namespace
+
+bool putBackInPlace(SshConnection& connection, const SaveTarget& target, const std::string& old) {
+    const std::string path = remotePath(target.folder, target.name);
+    File file;
+    {
+        const StallWatchdog::Call call(connection.watchdog());
+        file.reset(sftp_open(connection.sftp(), path.c_str(), O_WRONLY, 0));
+    }
+    return file && writeAll(connection, file.get(), old) && sizeSet(connection, path, old.size()) &&
+           flushed(connection, file.get()) && closed(connection, file);
+}
+
+void dealWithLeftovers(SshConnection& connection, const SaveTarget& target) {
+    std::vector<std::string> temporaries;
+    std::vector<std::string> backups;
+    {
+        const StallWatchdog::Call call(connection.watchdog());
+        const std::string folder = target.folder.empty() ? "." : target.folder;
+        sftp_dir dir = sftp_opendir(connection.sftp(), folder.c_str());
+        if (dir == nullptr)
+            return;
+        const std::int64_t oldest = now() - kLeftoverAge;
+        while (const Attributes entry{sftp_readdir(connection.sftp(), dir)}) {
+            const std::string_view name = entry->name;
+            if (const auto made = leftoverTime(target.name, name, kTemporaryEnd);
+                made && *made < oldest)
+                temporaries.emplace_back(name);
+            if (leftoverTime(target.name, name, kBackupEnd))
+                backups.emplace_back(name);
+        }
+        sftp_closedir(dir);
+    }
+    const std::string path = remotePath(target.folder, target.name);
+    for (const std::string& name : temporaries)
+        removeQuietly(connection, remotePath(target.folder, name));
+    // A backup at any age: with the file missing, the save that made it failed half-way (or
+    // is about to fail, its plain rename refused once the old file is back); with the file
+    // there, it is a copy no one needs.
+    for (const std::string& name : backups) {
+        const std::string backup = remotePath(target.folder, name);
+        if (statPath(connection, path))
+            removeQuietly(connection, backup);
+        else if (connection.usable())
+            renamed(connection, backup, path);
+    }
+}
+
+fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRename,
+                                const SaveTarget& target, const fs::ContentPieces& content,
+                                const fs::FileStamp* expected, const SftpOptions& options) {
+    dealWithLeftovers(connection, target);
+    const std::string path = remotePath(target.folder, target.name);
+    Attributes old;
+    {
+        const StallWatchdog::Call call(connection.watchdog());
+        old.reset(sftp_lstat(connection.sftp(), path.c_str()));
+    }
+    if (!old && (!connection.usable() || sftp_get_error(connection.sftp()) != SSH_FX_NO_SUCH_FILE))
+        refuse(target, connection.lastError());
+    // A link is written through, so that it stays a link.
+    const bool link = old && old->type == SSH_FILEXFER_TYPE_SYMLINK;
+    if (link) {
+        old = statPath(connection, path);
+        if (!old)
+            refuse(target, connection.lastError());
+    }
+    if (old && old->type != SSH_FILEXFER_TYPE_REGULAR)
+        refuse(target, "Not a regular file");
+    if (expected != nullptr && (old ? stampOf(*old) : fs::FileStamp{}) != *expected)
+        throw FileChanged(target.shownName + " was changed by another program since it was read");
+    if (link)
+        return rewriteInPlace(connection, target, path, content);
+
+    const std::string temporary =
+        remotePath(target.folder, leftoverName(target.name, kTemporaryEnd));
+    File file;
+    {
+        const StallWatchdog::Call call(connection.watchdog());
+        file.reset(
+            sftp_open(connection.sftp(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+    }
+    if (!file) {
+        // Some hosting panels let the file be written but nothing be made beside it.
+        if (!old || !connection.usable())
+            refuse(target, connection.lastError());
+        return rewriteInPlace(connection, target, path, content);
+    }
+    if (old && !carried(connection, file.get(), temporary, *old)) {
+        file.reset();
+        removeQuietly(connection, temporary);
+        if (!connection.usable())
+            refuse(target, connection.lastError());
+        return rewriteInPlace(connection, target, path, content);
+    }
+    const bool written =
+        content([&](std::string_view piece) { return writeAll(connection, file.get(), piece); }) &&
+        flushed(connection, file.get()) && closed(connection, file);
+    if (!written) {
+        const std::string why = connection.lastError();
+        file.reset();
+        removeQuietly(connection, temporary);
+        writeFailed(target, why);
+    }
+    if (!old) {
+        if (!renamed(connection, temporary, path)) {
+            const std::string why = connection.lastError();
+            removeQuietly(connection, temporary);
+            refuse(target, why);
+        }
+    } else if (options.atomicRename && connection.offers("posix-rename@openssh.com", "1")) {
+        if (const int status = posixRename.rename(temporary, path); status != SSH_FX_OK) {
+            const std::string why = !connection.usable() ? connection.lastError()
+                                    : status < 0         ? "The server's SFTP channel failed"
+                                                         : "The server refused the rename";
+            removeQuietly(connection, temporary);
+            refuse(target, why);
+        }
+    } else {
+        replaceThroughBackup(connection, target, temporary, path);
+    }
+    return stampAfterSave(connection, path, target);
+}
+
+} // namespace rotaplan::sftp

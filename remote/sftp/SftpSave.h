@@ -1,0 +1,50 @@
+#pragma once
+
+#include "FileIo.h"
+#include "PlatformError.h"
+#include "PosixRename.h"
+#include "SftpOptions.h"
+#include "SshConnection.h"
+
+#include <string>
+
+namespace rotaplan::sftp {
+
+// Where a save writes: the folder on the server, the file's name in it, and the file as messages
+// name it.
+struct SaveTarget {
+    std::string folder;
+    std::string name;
+    std::string shownName;
+};
+
+// Replaces the file's whole content so that it always holds the old content or the new: a new
+// file beside it, flushed, given the old one's mode and owner, then renamed over it (in one step
+// where the server can, else through a backup name); written in place, the old bytes kept to be
+// put back, where no file can be made beside it. With `expected`, a file whose size or time
+// differ is refused with FileChanged. Gives the stamp of the file written. Throws PlatformError,
+// InPlaceWriteCut when the connection was lost during a write in place.
+fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRename,
+                                const SaveTarget& target, const fs::ContentPieces& content,
+                                const fs::FileStamp* expected, const SftpOptions& options);
+
+// An in-place write cut short by the loss of the connection: the file may hold part of the new
+// content, and the old content must go back over a new connection.
+class InPlaceWriteCut : public PlatformError {
+public:
+    InPlaceWriteCut(const std::string& message, std::string old)
+        : PlatformError(message), old_(std::move(old)) {}
+    const std::string& oldContent() const { return old_; }
+
+private:
+    std::string old_;
+};
+
+// Writes the content back over the file in place. False when it can't.
+bool putBackInPlace(SshConnection& connection, const SaveTarget& target, const std::string& old);
+
+// Removes what saves that ended half-way left beside the file, once old enough that no running
+// save can still be writing it; a backup is put back when the file itself is missing.
+void dealWithLeftovers(SshConnection& connection, const SaveTarget& target);
+
+} // namespace rotaplan::sftp

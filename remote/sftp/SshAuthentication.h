@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Prompter.h"
+#include "StallWatchdog.h"
+
+#include <libssh/callbacks.h>
+#include <libssh/libssh.h>
+
+#include <optional>
+#include <string>
+
+namespace rotaplan::sftp {
+
+// The user's side of a login: the prompter asked with the watchdog paused, and libssh's
+// questions for the passphrase of a key file passed on to it. Lives as long as the session it is
+// installed in, which keeps a pointer to it.
+class SecretAsking {
+public:
+    SecretAsking(Prompter& prompter, StallWatchdog& watchdog);
+    SecretAsking(const SecretAsking&) = delete;
+    SecretAsking& operator=(const SecretAsking&) = delete;
+
+    void installIn(ssh_session session);
+    std::optional<std::string> secret(const std::string& prompt);
+    // Whether the user gave nothing when asked, and why.
+    bool declined() const { return declined_; }
+    std::string whyDeclined() const { return prompter_.whyNoSecret(); }
+
+private:
+    Prompter& prompter_;
+    StallWatchdog& watchdog_;
+    bool declined_ = false;
+    ssh_callbacks_struct callbacks_{};
+};
+
+// Logs in as OpenSSH does: ssh-agent and key files (a passphrase asked for when needed), then
+// keyboard-interactive and password, asked for at most three times. Throws PlatformError
+// "<address>: Permission denied (methods)." when nothing is accepted.
+void authenticate(ssh_session session, const std::string& address, SecretAsking& asking);
+
+} // namespace rotaplan::sftp

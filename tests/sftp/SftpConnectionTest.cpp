@@ -1,0 +1,121 @@
+#include "CoreTestHelpers.h"
+#include "SftpTestFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace rotaplan::testing {
+namespace {
+
+bool holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(SftpTest, UnknownHostIsRefusedWithItsFingerprintUnlessAccepted) {
+    const std::string knownHosts = sshServer().sshDirectory() + "/known_hosts";
+    sshServer().forgetServer();
+    SftpOptions with = options();
+    with.unknownHostAdvice = "Run again with --accept-new-host-key.";
+    const std::string refused = thrownMessage([&] { open(address(), with); });
+    EXPECT_TRUE(holds(refused, "the authenticity of host '[127.0.0.1]:" +
+                                   std::to_string(sshServer().port()) + "' can't be established"))
+        << refused;
+    EXPECT_TRUE(holds(refused, "ED25519 key fingerprint is " + sshServer().fingerprint() + "."))
+        << refused;
+    EXPECT_TRUE(refused.ends_with("Run again with --accept-new-host-key.")) << refused;
+    ASSERT_EQ(prompter_.hostKeysShown.size(), 1u);
+    EXPECT_EQ(prompter_.hostKeysShown[0].fingerprint, sshServer().fingerprint());
+    EXPECT_EQ(readBytes(knownHosts), "");
+
+    // Accepted by the user, or by the option: recorded, and known the next time.
+    prompter_.acceptHost = true;
+    EXPECT_TRUE(open(address(), with)->hasCycleFile());
+    EXPECT_TRUE(holds(readBytes(knownHosts), "ssh-ed25519"));
+    sshServer().forgetServer();
+    prompter_.acceptHost = false;
+    with.acceptNewHostKey = true;
+    EXPECT_TRUE(open(address(), with)->hasCycleFile());
+    prompter_.hostKeysShown.clear();
+    EXPECT_TRUE(open(address(), options())->hasCycleFile());
+    EXPECT_TRUE(prompter_.hostKeysShown.empty());
+}
+
+TEST_F(SftpTest, ChangedHostKeyIsRefusedEvenWhenNewKeysAreAccepted) {
+    const std::string knownHosts = sshServer().sshDirectory() + "/known_hosts";
+    // Another key of the same type under the server's name.
+    const std::string other =
+        "[127.0.0.1]:" + std::to_string(sshServer().port()) +
+        " ssh-ed25519 "
+        "AAAAC3NzaC1lZDI1NTE5AAAAIOMqqnkVzrm0SdG6UOoqKLsabgH5C9okWi0dh2l9GKJl\n";
+    writeBytes(knownHosts, other);
+    SftpOptions with = options();
+    with.acceptNewHostKey = true;
+    prompter_.acceptHost = true;
+    const std::string refused = thrownMessage([&] { open(address(), with); });
+    EXPECT_TRUE(holds(refused, "REMOTE HOST IDENTIFICATION HAS CHANGED")) << refused;
+    EXPECT_TRUE(holds(refused, sshServer().fingerprint())) << refused;
+    EXPECT_TRUE(prompter_.hostKeysShown.empty());
+    EXPECT_EQ(readBytes(knownHosts), other);
+}
+
+TEST_F(SftpTest, KeyWithPassphraseIsOpenedWithTheAnswerGiven) {
+    TempDir client;
+    const std::string ssh = client.file("ssh");
+    sshServer().fillClientFolder(ssh);
+    sshServer().addClientKey(ssh, "id_ed25519", "open sesame");
+    SftpOptions with = options();
+    with.sshDirectory = ssh;
+    prompter_.answers = {"open sesame"};
+    EXPECT_TRUE(open(address(), with)->hasCycleFile());
+    ASSERT_EQ(prompter_.prompts.size(), 1u);
+    EXPECT_TRUE(holds(prompter_.prompts[0], "assphrase")) << prompter_.prompts[0];
+}
+
+TEST_F(SftpTest, PasswordIsAskedForAndAWrongOneIsDeniedAsOpenSshSaysIt) {
+    const std::optional<std::string> user = passwordUser();
+    if (!user)
+        GTEST_SKIP() << "cannot make a user with a password (useradd, chpasswd)";
+    TempDir client;
+    const std::string ssh = client.file("ssh");
+    sshServer().fillClientFolder(ssh);
+    SftpOptions with = options();
+    with.sshDirectory = ssh;
+    const std::string where = address(*user + "@testserver");
+
+    prompter_.answers = {kTestPassword};
+    EXPECT_TRUE(open(where, with)->hasCycleFile());
+    EXPECT_EQ(prompter_.prompts, std::vector<std::string>{*user + "@127.0.0.1's password: "});
+
+    prompter_.prompts.clear();
+    prompter_.answers = {"wrong", "wrong again", "still wrong"};
+    EXPECT_EQ(thrownMessage([&] { open(where, with); }),
+              where + ": Permission denied (publickey,password).");
+    EXPECT_EQ(prompter_.prompts.size(), 3u);
+
+    // No one to ask: said so.
+    prompter_.answers.clear();
+    EXPECT_EQ(thrownMessage([&] { open(where, with); }),
+              where + ": Permission denied (publickey,password). No one to ask.");
+}
+
+TEST_F(SftpTest, FolderWhereNothingCanBeCreatedIsWrittenInPlace) {
+    const std::optional<std::string> user = passwordUser();
+    if (!user)
+        GTEST_SKIP() << "cannot make a user with a password (useradd, chpasswd)";
+    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+    std::filesystem::permissions(cycleFile(), std::filesystem::perms(0666));
+    TempDir client;
+    const std::string ssh = client.file("ssh");
+    sshServer().fillClientFolder(ssh);
+    SftpOptions with = options();
+    with.sshDirectory = ssh;
+    prompter_.answers = {kTestPassword};
+    const std::unique_ptr<GameFolder> folder = open(address(*user + "@testserver"), with);
+    const LoadedCycleFile loaded = folder->readCycleFile();
+    folder->replaceCycleFile([](const PutPiece& put) { return put("de_inferno\n"); },
+                             &loaded.stamp);
+    EXPECT_EQ(readBytes(cycleFile()), "de_inferno\n");
+    EXPECT_EQ(folderNames(folder_), (std::vector<std::string>{"mapcycle.txt", "maps"}));
+}
+
+} // namespace
+} // namespace rotaplan::testing

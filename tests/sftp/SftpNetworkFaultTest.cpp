@@ -1,0 +1,90 @@
+#include "CoreTestHelpers.h"
+#include "SftpTestFixture.h"
+#include "TcpProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace rotaplan::testing {
+namespace {
+
+std::string throughProxy(const std::string& folder, const TcpProxy& proxy) {
+    return "sftp://root@127.0.0.1:" + std::to_string(proxy.port()) + folder;
+}
+
+TEST_F(SftpTest, ConnectionCutDuringTheUploadLeavesTheOldContent) {
+    TcpProxy proxy(sshServer().port());
+    SftpOptions with = options();
+    with.acceptNewHostKey = true;
+    const std::unique_ptr<GameFolder> folder = open(throughProxy(folder_, proxy), with);
+    const LoadedCycleFile loaded = folder->readCycleFile();
+    const std::string old = loaded.bytes;
+
+    proxy.cutAfterClientBytes(100 * 1024);
+    const std::string content(400 * 1024, 'x');
+    const std::string refused = thrownMessage([&] {
+        folder->replaceCycleFile([&](const PutPiece& put) { return put(content); }, &loaded.stamp);
+    });
+    EXPECT_TRUE(refused.starts_with("Cannot write file \"" + throughProxy(folder_, proxy) +
+                                    "/mapcycle.txt\". Connection lost"))
+        << refused;
+    EXPECT_EQ(readBytes(cycleFile()), old);
+}
+
+TEST_F(SftpTest, ConnectionCutDuringAWriteInPlacePutsTheOldContentBack) {
+    const std::optional<std::string> user = passwordUser();
+    if (!user)
+        GTEST_SKIP() << "cannot make a user with a password (useradd, chpasswd)";
+    // The user may write the file but make nothing beside it.
+    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+    std::filesystem::permissions(cycleFile(), std::filesystem::perms(0666));
+    TempDir client;
+    sshServer().fillClientFolder(client.file("ssh"));
+    SftpOptions with = options();
+    with.sshDirectory = client.file("ssh");
+    with.acceptNewHostKey = true;
+    TcpProxy proxy(sshServer().port());
+    const std::string where =
+        "sftp://" + *user + "@127.0.0.1:" + std::to_string(proxy.port()) + folder_;
+    prompter_.answers = {kTestPassword, kTestPassword};
+    const std::unique_ptr<GameFolder> folder = open(where, with);
+    const LoadedCycleFile loaded = folder->readCycleFile();
+
+    proxy.cutAfterClientBytes(100 * 1024);
+    const std::string content(400 * 1024, 'x');
+    const std::string refused = thrownMessage([&] {
+        folder->replaceCycleFile([&](const PutPiece& put) { return put(content); }, &loaded.stamp);
+    });
+    EXPECT_TRUE(refused.ends_with("; the old content was put back")) << refused;
+    EXPECT_EQ(readBytes(cycleFile()), loaded.bytes);
+}
+
+TEST_F(SftpTest, StalledServerGivesAnErrorWithinTheLimit) {
+    TcpProxy proxy(sshServer().port());
+    SftpOptions with = options();
+    with.acceptNewHostKey = true;
+    with.stallLimit = std::chrono::milliseconds(1500);
+    const std::unique_ptr<GameFolder> folder = open(throughProxy(folder_, proxy), with);
+
+    proxy.stall();
+    const auto start = std::chrono::steady_clock::now();
+    const std::string refused = thrownMessage([&] { folder->readCycleFile(); });
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(5000));
+    EXPECT_TRUE(refused.ends_with("The server did not answer for 1.5 s")) << refused;
+
+    // A server that never answers the connection is given up as well.
+    TcpProxy silent(sshServer().port());
+    silent.stall();
+    const auto again = std::chrono::steady_clock::now();
+    const std::string unanswered =
+        thrownMessage([&] { open(throughProxy(folder_, silent), with); });
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(5000));
+    EXPECT_TRUE(unanswered.starts_with(throughProxy(folder_, silent) + ": cannot connect: "))
+        << unanswered;
+}
+
+} // namespace
+} // namespace rotaplan::testing

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "GameFolder.h"
+#include "SftpFolderOpener.h"
+#include "SftpOptions.h"
+#include "SshServer.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rotaplan::testing {
+
+using sftp::networkFolderOpener;
+using sftp::SftpOptions;
+
+// Gives the answers it was given, in order, and records what it was asked.
+class ScriptedPrompter : public Prompter {
+public:
+    std::deque<std::optional<std::string>> answers;
+    std::vector<std::string> prompts;
+    std::vector<HostKeyFacts> hostKeysShown;
+    bool acceptHost = false;
+
+    std::optional<std::string> secret(const std::string& prompt) override {
+        prompts.push_back(prompt);
+        if (answers.empty())
+            return std::nullopt;
+        std::optional<std::string> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    bool acceptNewHostKey(const HostKeyFacts& facts) override {
+        hostKeysShown.push_back(facts);
+        return acceptHost;
+    }
+    std::string whyNoSecret() const override { return "No one to ask."; }
+};
+
+// A game folder of the test's own on the suite's server: cstrike with maps and mapcycle.txt.
+class SftpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!sshServer().refusal().empty())
+            GTEST_SKIP() << "no SSH server for the test: " << sshServer().refusal();
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = sshServer().serverFolder() + "/" + test->test_suite_name() + "." + test->name() +
+                  "/cstrike";
+        std::filesystem::create_directories(folder_ + "/maps");
+        writeBytes(cycleFile(), "de_dust2\r\nde_aztec\n");
+        sshServer().trustServer();
+    }
+
+    std::string cycleFile() const { return folder_ + "/mapcycle.txt"; }
+    std::string mapsFolder() const { return folder_ + "/maps"; }
+    std::string address(const std::string& host = "testserver") const {
+        return "sftp://" + host + folder_;
+    }
+
+    SftpOptions options() const {
+        SftpOptions options;
+        options.sshDirectory = sshServer().sshDirectory();
+        options.stallLimit = std::chrono::milliseconds(3000);
+        return options;
+    }
+
+    std::unique_ptr<GameFolder> open(const std::string& where, SftpOptions with) {
+        return networkFolderOpener(prompter_, std::move(with))->open(where);
+    }
+    std::unique_ptr<GameFolder> open() { return open(address(), options()); }
+
+    std::string folder_;
+    ScriptedPrompter prompter_;
+};
+
+} // namespace rotaplan::testing
