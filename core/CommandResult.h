@@ -36,6 +36,10 @@ inline constexpr const char* kPathNotSet =
     "folder.";
 inline constexpr const char* kEmptyListToSave = "Due to errors, You cannot save an empty list...";
 // %s: the file.
+inline constexpr const char* kInterruptedSaveFound =
+    "A save of '%s' was interrupted part-way: the file is part new, part old. Put back its "
+    "content from before that save?";
+// %s: the file.
 inline constexpr const char* kChangedSinceLoad =
     "The file '%s' was changed by another program after it was loaded. Overwrite it with this "
     "list? No keeps the other program's version: reload 'mapcycle.txt' to see it.";

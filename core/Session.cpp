@@ -17,9 +17,9 @@ CommandResult errorBox(const char* message) { return {CommandResult::Box::Error,
 
 CommandResult closing() { return {CommandResult::Box::None, {}, true}; }
 
-std::string changedSinceLoad(const std::string& file) {
-    std::string text = kChangedSinceLoad;
-    return text.replace(text.find("%s"), 2, file);
+std::string naming(const char* text, const std::string& file) {
+    std::string named = text;
+    return named.replace(named.find("%s"), 2, file);
 }
 
 } // namespace
@@ -41,7 +41,14 @@ void Session::setGamePath(std::string path) {
     gamePath_ = std::move(path);
 }
 
-void Session::loadCycle() { loaded_ = loadCycleList(cycle_, folder()); }
+void Session::loadCycle() {
+    GameFolder& current = folder();
+    // A save in place that died part-way left the file mixed, its old content kept aside.
+    if (ask_ && current.interruptedSave(false).state == InterruptedSave::State::PartWritten &&
+        ask_(naming(kInterruptedSaveFound, current.cycleFileName())))
+        current.interruptedSave(true);
+    loaded_ = loadCycleList(cycle_, current);
+}
 
 void Session::rescanMaps() { catalog_.rescan(folder().listMaps(kMapMask)); }
 
@@ -96,8 +103,8 @@ CommandResult Session::write(bool overwriteChanges, bool closeAfter) {
     try {
         loaded_ = saveCycleList(cycle_, folder(), expected);
     } catch (const FileChanged&) {
-        return {CommandResult::Box::Question, changedSinceLoad(folder().cycleFileName()), false,
-                [this, closeAfter] { return write(true, closeAfter); }};
+        return {CommandResult::Box::Question, naming(kChangedSinceLoad, folder().cycleFileName()),
+                false, [this, closeAfter] { return write(true, closeAfter); }};
     }
     return {CommandResult::Box::None, {}, closeAfter};
 }

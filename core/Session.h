@@ -10,6 +10,7 @@
 #include "Reordering.h"
 #include "SettingsLocation.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,11 @@ public:
     RandomSource& random() { return random_; }
     // Makes the text the game path, as the start-up and the folder commands do, loading nothing.
     void setGamePath(std::string path);
+    // Asks the user a yes-or-no question on the way, such as whether to put back what an
+    // interrupted save left; without it, every answer is no.
+    void setQuestioner(std::function<bool(const std::string& question)> ask) {
+        ask_ = std::move(ask);
+    }
 
     // Reads the remembered folder into the game path and, when it passes the game folder check,
     // loads the cycle and scans the maps. A platform failure in reading the settings, the load or
@@ -82,6 +88,7 @@ private:
     // The cycle file as the cycle list was loaded from it; nothing when the list came from
     // elsewhere.
     std::optional<FileStamp> loaded_;
+    std::function<bool(const std::string&)> ask_;
     EntryList maps_;
     EntryList cycle_;
     EntryList scratch_;

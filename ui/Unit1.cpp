@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "ByteText.h"
 #include "ListBox.h"
 #include "MessageBoxes.h"
 #include "SpinButton.h"
@@ -50,6 +51,9 @@ TForm1::TForm1(rotaplan::SettingsFiles settings)
     : session_(std::move(settings), rotaplan::Collation::userLocale()) {
     Form1 = this;
     session_.catalog().setPump(&pump_);
+    session_.setQuestioner([](const std::string& question) {
+        return rotaplan::ui::askQuestion(rotaplan::ui::displayText(question));
+    });
     setWindowTitle(QStringLiteral("RotaplanRus"));
     createControls();
     createMenu();

@@ -1,6 +1,8 @@
 #include "CoreTestHelpers.h"
+#include "CycleFile.h"
 #include "FileHeldOpen.h"
 #include "FileSystem.h"
+#include "InterruptedSave.h"
 #include "LocalGameFolder.h"
 #include "SampleGameFolder.h"
 #include "Session.h"
@@ -11,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace rotaplan {
 namespace {
@@ -147,6 +150,35 @@ TEST_F(SessionStartupTest, TheSettingsFileTheToolWroteStartsTheNextRun) {
     writeRememberedFolder(settingsPath, game);
     EXPECT_EQ(session.start(), StartupOutcome::ListsFilled);
     EXPECT_EQ(session.gamePath(), game);
+}
+
+// A save in place that was killed left the file part new, part old, with its old content kept
+// aside: the start-up asks whether to put it back, and loads what the answer leaves.
+TEST_F(SessionStartupTest, AnInterruptedSaveIsPutBackOnlyWhenTheUserSaysSo) {
+    const std::string cyclePath = cycleFilePath(game);
+    const std::string oldText = "de_dust2\r\ncs_office\r\nde_nuke\r\n";
+    const std::string newText = "cs_office\r\n";
+    const std::string mixed = newText + oldText.substr(newText.size());
+    remember(game);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        writeBytes(cyclePath, oldText);
+        ASSERT_TRUE(fs::keepInterruptedSave(cyclePath, oldText, newText));
+        writeBytes(cyclePath, mixed);
+        std::vector<std::string> asked;
+        session.setQuestioner([&](const std::string& question) {
+            asked.push_back(question);
+            return yes;
+        });
+
+        EXPECT_EQ(session.start(), StartupOutcome::ListsFilled);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find(cyclePath), std::string::npos);
+        EXPECT_EQ(testing::readBytes(cyclePath), yes ? oldText : mixed);
+        EXPECT_EQ(cycle.entries(), splitCycleText(yes ? oldText : mixed));
+        if (const auto left = fs::findInterruptedSave(cyclePath))
+            fs::discardInterruptedSave(*left);
+    }
 }
 
 } // namespace

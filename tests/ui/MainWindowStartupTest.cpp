@@ -1,3 +1,4 @@
+#include "InterruptedSave.h"
 #include "MainWindowFixture.h"
 #include "ModalWatcher.h"
 #include "Unit2.h"
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -152,6 +154,28 @@ TEST_F(MainWindowStartupTest, APlatformFailureInTheLoadIsShownAndTheWindowStillC
     EXPECT_EQ(rowsOf(*form->ListBox2), 0);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowStartupTest, AnInterruptedSaveIsOfferedBackInAModalBox) {
+    const std::string oldText = "dust_valley\r\nharbor_run\r\n";
+    const std::string newText = "ice_works\r\n";
+    writeBytes(cycleFile(), oldText);
+    ASSERT_TRUE(fs::keepInterruptedSave(cycleFile(), oldText, newText));
+    writeBytes(cycleFile(), newText + oldText.substr(newText.size()));
+    std::vector<SeenBox> seen;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        seen.push_back({box->windowTitle(), box->text(), box->icon()});
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    startOnSample();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, QStringLiteral("Confirm"));
+    EXPECT_TRUE(seen[0].text.contains(QStringLiteral("was interrupted part-way")));
+    EXPECT_EQ(shownRows(*form->ListBox2),
+              (QStringList{QStringLiteral("dust_valley"), QStringLiteral("harbor_run")}));
+    EXPECT_EQ(readBytes(cycleFile()), oldText);
 }
 
 } // namespace
