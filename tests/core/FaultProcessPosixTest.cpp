@@ -101,21 +101,25 @@ bool isOneOfTheTwo(const std::vector<std::string>& entries) {
     return entries == kShort || entries == kLong;
 }
 
-TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
-    TempDir dir;
-    const std::string path = dir.file("mapcycle.txt");
-    writeBytes(path, joinCycleText(kShort));
-    const std::string shortText = joinCycleText(kShort), longText = joinCycleText(kLong);
-
-    // The kills fall anywhere in the time two saves take here, however fast this machine is.
+// How long two saves of the file take here: the kills fall anywhere in that time, however fast
+// this machine is.
+long long twoSavesMicroseconds(const std::string& path) {
     EntryList both[2];
     both[0].appendBatch(kLong);
     both[1].appendBatch(kShort);
     const auto start = Clock::now();
     for (const auto& list : both)
         testing::saveCycleFile(list, path);
-    const auto twoSaves =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
+    TempDir dir;
+    const std::string path = dir.file("mapcycle.txt");
+    writeBytes(path, joinCycleText(kShort));
+    const std::string shortText = joinCycleText(kShort), longText = joinCycleText(kLong);
+
+    const long long twoSaves = twoSavesMicroseconds(path);
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -170,14 +174,7 @@ TEST(FaultProcess, ASaveInPlaceKilledAtAnyMomentIsPutBackWholeFromItsCopy) {
     writeBytes(path, shortText);
     ASSERT_EQ(::link(path.c_str(), dir.file("second-name.txt").c_str()), 0);
 
-    EntryList both[2];
-    both[0].appendBatch(kLong);
-    both[1].appendBatch(kShort);
-    const auto start = Clock::now();
-    for (const auto& list : both)
-        testing::saveCycleFile(list, path);
-    const auto twoSaves =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    const long long twoSaves = twoSavesMicroseconds(path);
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));

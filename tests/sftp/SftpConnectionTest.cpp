@@ -98,11 +98,9 @@ TEST_F(SftpTest, PasswordIsAskedForAndAWrongOneIsDeniedAsOpenSshSaysIt) {
 }
 
 TEST_F(SftpTest, FolderWhereNothingCanBeCreatedIsWrittenInPlace) {
-    const std::optional<std::string> user = passwordUser();
+    const std::optional<std::string> user = userWhoCanOnlyWriteTheFile();
     if (!user)
         GTEST_SKIP() << "cannot make a user with a password (useradd, chpasswd)";
-    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
-    std::filesystem::permissions(cycleFile(), std::filesystem::perms(0666));
     TempDir client;
     const std::string ssh = client.file("ssh");
     sshServer().fillClientFolder(ssh);

@@ -34,12 +34,9 @@ TEST_F(SftpTest, ConnectionCutDuringTheUploadLeavesTheOldContent) {
 }
 
 TEST_F(SftpTest, ConnectionCutDuringAWriteInPlacePutsTheOldContentBack) {
-    const std::optional<std::string> user = passwordUser();
+    const std::optional<std::string> user = userWhoCanOnlyWriteTheFile();
     if (!user)
         GTEST_SKIP() << "cannot make a user with a password (useradd, chpasswd)";
-    // The user may write the file but make nothing beside it.
-    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
-    std::filesystem::permissions(cycleFile(), std::filesystem::perms(0666));
     TempDir client;
     sshServer().fillClientFolder(client.file("ssh"));
     SftpOptions with = options();

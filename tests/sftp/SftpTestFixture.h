@@ -74,6 +74,17 @@ protected:
     }
     std::unique_ptr<GameFolder> open() { return open(address(), options()); }
 
+    // A user who logs in with a password and may write mapcycle.txt but make nothing beside it;
+    // nothing where no such user can be made.
+    std::optional<std::string> userWhoCanOnlyWriteTheFile() const {
+        std::optional<std::string> user = passwordUser();
+        if (user) {
+            std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+            std::filesystem::permissions(cycleFile(), std::filesystem::perms(0666));
+        }
+        return user;
+    }
+
     std::string folder_;
     ScriptedPrompter prompter_;
 };
