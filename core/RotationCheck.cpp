@@ -191,9 +191,10 @@ const CheckPass& unusedMapsPass() {
 }
 
 RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps,
-                             const CheckPasses& passes, const std::string& cycleFile) {
+                             const CheckPasses& passes, const std::string& cycleFile,
+                             GameFolder* folder) {
     MapIndex index(maps);
-    CheckSubject subject{cycleText, cycleFile, maps, index};
+    CheckSubject subject{cycleText, cycleFile, maps, index, folder};
     RotationReport report;
     for (const CheckPass* pass : passes)
         pass->run(subject, report);

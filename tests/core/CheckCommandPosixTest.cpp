@@ -4,6 +4,7 @@
 #include "CoreTestHelpers.h"
 #include "FileHeldOpen.h"
 #include "FileSystem.h"
+#include "MapFileWriter.h"
 #include "ProcessHelpers.h"
 #include "TempDir.h"
 
@@ -50,7 +51,7 @@ protected:
         stdfs::create_directories(dir.path() / folder / "maps");
         writeBytes(dir.file(folder + "/mapcycle.txt"), cycle);
         for (const auto& file : mapFiles)
-            writeBytes(dir.file(folder + "/maps/" + file), "");
+            writeBytes(dir.file(folder + "/maps/" + file), testing::mapFileBytes({}));
     }
 
     Outcome run(const Lines& args) {
@@ -189,7 +190,8 @@ TEST_F(CheckCommandTest, AFolderOrAFileThatCannotBeReadSaysWhatToGive) {
 TEST_F(CheckCommandTest, HelpDescribesTheCommand) {
     const Outcome outcome = run({"cstrike", "--help"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_TRUE(outcome.out.starts_with("Usage: rotaplan check [--unused] [--fix] [GAME_FOLDER]"));
+    EXPECT_TRUE(outcome.out.starts_with(
+        "Usage: rotaplan check [--unused] [--all-maps | --lines-only] [--fix] [GAME_FOLDER]"));
     EXPECT_NE(outcome.out.find("--fix"), std::string::npos);
 }
 
