@@ -2,6 +2,7 @@
 
 #include "ShownText.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace rotaplan {
@@ -26,7 +27,7 @@ public:
                 ++at_;
             if (at_ >= text_.size())
                 return std::nullopt;
-            if (text_.substr(at_, 2) != "//")
+            if (text_[at_] != '/' || at_ + 1 == text_.size() || text_[at_ + 1] != '/')
                 break;
             at_ = text_.find('\n', at_);
             if (at_ == std::string_view::npos)
@@ -34,10 +35,12 @@ public:
         }
         const std::size_t start = at_;
         if (text_[at_] == '"') {
-            const std::size_t end = text_.find('"', start + 1);
-            at_ = end == std::string_view::npos ? text_.size() : end + 1;
-            return text_.substr(start + 1,
-                                (end == std::string_view::npos ? text_.size() : end) - start - 1);
+            // Keys and values are short: a plain loop beats a call to memchr for each.
+            std::size_t end = start + 1;
+            while (end < text_.size() && text_[end] != '"')
+                ++end;
+            at_ = std::min(end + 1, text_.size());
+            return text_.substr(start + 1, end - start - 1);
         }
         ++at_;
         if (!isSingle(text_[start])) {
@@ -68,28 +71,36 @@ std::string_view Entity::value(std::string_view key) const {
 
 ParsedEntities parseEntities(std::string_view text) {
     ParsedEntities parsed;
-    Tokens tokens(text);
-    while (const std::optional<std::string_view> open = tokens.next()) {
-        if (!startsWith(open, '{')) {
-            parsed.error = "ED_LoadFromFile: found " + shownText(*open) + " when expecting {";
-            return parsed;
-        }
-        Entity& entity = parsed.entities.emplace_back();
-        for (;;) {
-            const std::optional<std::string_view> key = tokens.next();
-            if (startsWith(key, '}'))
-                break;
-            const std::optional<std::string_view> value = key ? tokens.next() : std::nullopt;
-            if (!value) {
-                parsed.error = "ED_ParseEntity: EOF without closing brace";
-                return parsed;
+    std::vector<std::size_t> starts; // each entity's first key
+    // A pair takes some twenty bytes of text: one allocation for most maps.
+    parsed.keys.reserve(text.size() / 16);
+    auto parse = [&]() -> std::string {
+        Tokens tokens(text);
+        while (const std::optional<std::string_view> open = tokens.next()) {
+            if (!startsWith(open, '{'))
+                return "ED_LoadFromFile: found " + shownText(*open) + " when expecting {";
+            starts.push_back(parsed.keys.size());
+            for (;;) {
+                const std::optional<std::string_view> key = tokens.next();
+                if (startsWith(key, '}'))
+                    break;
+                const std::optional<std::string_view> value = key ? tokens.next() : std::nullopt;
+                if (!value)
+                    return "ED_ParseEntity: EOF without closing brace";
+                if (startsWith(value, '}'))
+                    return "ED_ParseEntity: closing brace without data";
+                parsed.keys.push_back({*key, *value});
             }
-            if (startsWith(value, '}')) {
-                parsed.error = "ED_ParseEntity: closing brace without data";
-                return parsed;
-            }
-            entity.keys.push_back({*key, *value});
         }
+        return {};
+    };
+    parsed.error = parse();
+    // The spans once the keys no longer move.
+    const std::span<const EntityKey> keys(parsed.keys);
+    parsed.entities.reserve(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : keys.size();
+        parsed.entities.push_back({keys.subspan(starts[i], end - starts[i])});
     }
     return parsed;
 }

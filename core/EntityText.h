@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,14 +16,21 @@ struct EntityKey {
 };
 
 struct Entity {
-    std::vector<EntityKey> keys;
+    std::span<const EntityKey> keys;
 
     // The value of the first key of that name; empty when there is none.
     std::string_view value(std::string_view key) const;
 };
 
+// Views into the text, and the entities into one list of keys: a map's text holds thousands of
+// pairs, and a list per entity would cost an allocation each. Moved, never copied.
 struct ParsedEntities {
-    std::vector<Entity> entities; // those read before an error; views into the text
+    ParsedEntities() = default;
+    ParsedEntities(ParsedEntities&&) = default;
+    ParsedEntities& operator=(ParsedEntities&&) = default;
+
+    std::vector<EntityKey> keys;
+    std::vector<Entity> entities; // those read before an error
     // Empty when the text parses; otherwise the engine's own message for where it stops.
     std::string error;
 };

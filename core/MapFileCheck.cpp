@@ -55,7 +55,8 @@ std::vector<std::string> searchedFolders(const std::string& game) {
     return {game + "_addon", game + "_hd", game, game + "_downloads", "valve_hd", "valve"};
 }
 
-// Every file asked for, found with one call to the folder for each batch.
+// Every file asked for, in each folder the server searches, found with one call to the folder
+// for each batch.
 class Lookups {
 public:
     Lookups(GameFolder& folder, const std::string& game)
@@ -64,10 +65,13 @@ public:
     void want(const std::string& path) {
         if (!isFolderRelativePath(path))
             return;
+        const auto [at, added] = known_.try_emplace(path);
+        if (!added)
+            return;
+        at->second.resize(searched_.size());
         for (const std::string& folder : searched_) {
-            std::string full = folder + '/' + path;
-            if (known_.try_emplace(full).second)
-                pending_.push_back(std::move(full));
+            pending_.push_back(folder + '/' + path);
+            pendingFiles_.push_back(&at->second);
         }
     }
 
@@ -76,24 +80,25 @@ public:
             return;
         const std::vector<FoundFile> found = folder_.findFiles(pending_);
         for (std::size_t i = 0; i < pending_.size(); ++i)
-            known_[pending_[i]] = found[i];
+            (*pendingFiles_[i])[i % searched_.size()] = found[i];
         pending_.clear();
+        pendingFiles_.clear();
     }
 
     // The file as the server finds it: the first with the letter case asked for in the search
     // order, or else the first in other letter case; nothing when there is neither.
     const FoundFile* find(const std::string& path) const {
-        const FoundFile* otherCase = nullptr;
-        if (!isFolderRelativePath(path))
+        const auto at = known_.find(path);
+        if (at == known_.end())
             return nullptr;
-        for (const std::string& folder : searched_) {
-            const auto at = known_.find(folder + '/' + path);
-            if (at == known_.end() || !at->second.regularFile)
+        const FoundFile* otherCase = nullptr;
+        for (const FoundFile& file : at->second) {
+            if (!file.regularFile)
                 continue;
-            if (at->second.match == NameMatch::Exact)
-                return &at->second;
+            if (file.match == NameMatch::Exact)
+                return &file;
             if (otherCase == nullptr)
-                otherCase = &at->second;
+                otherCase = &file;
         }
         return otherCase;
     }
@@ -101,8 +106,10 @@ public:
 private:
     GameFolder& folder_;
     std::vector<std::string> searched_;
-    std::unordered_map<std::string, FoundFile> known_;
+    // Each path's file in each searched folder, in their order.
+    std::unordered_map<std::string, std::vector<FoundFile>> known_;
     std::vector<std::string> pending_;
+    std::vector<std::vector<FoundFile>*> pendingFiles_;
 };
 
 std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; }
@@ -139,21 +146,34 @@ class NeedList {
 public:
     NeedList(MapToRead& map, std::string file) : map_(map), file_(std::move(file)) {}
 
-    // Gives whether the path is new to the map.
-    bool add(std::string path, std::string what, Stake stake, std::string consequence,
+    // Adds the file `prefix` + `name` unless the map needs it already: gives whether it is new.
+    // `describe` gives what the messages call it and what its absence costs, for a new one only:
+    // a map names the same few files many times.
+    template <typename Describe>
+    bool add(std::string_view prefix, std::string_view name, Stake stake, Describe&& describe,
              std::size_t line = 0, const std::string* file = nullptr) {
-        std::replace(path.begin(), path.end(), '\\', '/');
-        if (path.empty() || !seen_.insert(fs::lowerAscii(path)).second)
+        path_.assign(prefix).append(name);
+        std::replace(path_.begin(), path_.end(), '\\', '/');
+        folded_.assign(path_);
+        for (char& c : folded_)
+            c = fs::lowerAscii(c);
+        if (name.empty() || !seen_.insert(folded_).second)
             return false;
-        map_.needs.push_back({std::move(path), std::move(what), stake, std::move(consequence),
-                              file != nullptr ? *file : file_, line});
+        Need& need = map_.needs.emplace_back();
+        need.path = path_;
+        need.stake = stake;
+        describe(need);
+        need.file = file != nullptr ? *file : file_;
+        need.line = line;
         return true;
     }
 
 private:
     MapToRead& map_;
     std::string file_;
-    std::unordered_set<std::string> seen_;
+    std::string path_;
+    std::string folded_;
+    std::unordered_set<std::string> seen_; // lowered
 };
 
 constexpr const char* kPlayersMissIt = ": players can't download it";
@@ -164,21 +184,27 @@ std::size_t addEntityNeeds(const ParsedEntities& parsed, bool texturesFromWads, 
     std::size_t models = 0;
     for (const Entity& entity : parsed.entities) {
         const std::string_view className = entity.value("classname");
-        const std::string owner = className.empty() ? "an entity" : shownText(className);
         for (const auto& [key, value] : entity.keys) {
-            const std::string from = " (" + owner + "'s " + std::string(key) + ")";
+            auto from = [&, key = key] {
+                return " (" + (className.empty() ? "an entity" : shownText(className)) + "'s " +
+                       std::string(key) + ")";
+            };
             if ((key == "model" && !value.starts_with('*')) || isModelKey(key, className)) {
-                const std::string path = shownText(value);
                 const bool sprite =
                     value.size() >= 4 &&
                     fs::equalIgnoringAsciiCase(value.substr(value.size() - 4), ".spr");
-                if (needs.add(std::string(value), (sprite ? "sprite " : "model ") + path + from,
-                              Stake::Server,
-                              ": the server stops (\"Mod_LoadModel: " + path + " not found\")"))
+                if (needs.add("", value, Stake::Server, [&, value = value](Need& need) {
+                        const std::string path = shownText(value);
+                        need.what = (sprite ? "sprite " : "model ") + path + from();
+                        need.consequence =
+                            ": the server stops (\"Mod_LoadModel: " + path + " not found\")";
+                    }))
                     ++models;
-            } else if (!value.empty() && isSoundKey(key, value, className)) {
-                needs.add("sound/" + std::string(value), "sound sound/" + shownText(value) + from,
-                          Stake::Players, kPlayersMissIt);
+            } else if (isSoundKey(key, value, className)) {
+                needs.add("sound/", value, Stake::Players, [&, value = value](Need& need) {
+                    need.what = "sound sound/" + shownText(value) + from();
+                    need.consequence = kPlayersMissIt;
+                });
             }
         }
     }
@@ -193,14 +219,18 @@ std::size_t addEntityNeeds(const ParsedEntities& parsed, bool texturesFromWads, 
         // Decals, which the engine loads from its own WADs.
         if (lowered == "pldecal.wad" || lowered == "tempdecal.wad")
             continue;
-        needs.add(wad, "WAD " + quoted(wad) + " (worldspawn's wad, for the textures it holds)",
-                  Stake::Server, ": the server stops (\"couldn't open " + shownText(wad) + "\")");
+        needs.add("", wad, Stake::Server, [&](Need& need) {
+            need.what = "WAD " + quoted(wad) + " (worldspawn's wad, for the textures it holds)";
+            need.consequence = ": the server stops (\"couldn't open " + shownText(wad) + "\")";
+        });
     }
     if (const std::string_view sky = world->value("skyname"); !sky.empty()) {
         for (const char* side : {"bk", "dn", "ft", "lf", "rt", "up"}) {
-            const std::string path = "gfx/env/" + std::string(sky) + side + ".tga";
-            needs.add(path, "sky image " + shownText(path) + " (worldspawn's skyname)",
-                      Stake::Players, kPlayersMissIt);
+            const std::string name = std::string(sky) + side + ".tga";
+            needs.add("gfx/env/", name, Stake::Players, [&](Need& need) {
+                need.what = "sky image gfx/env/" + shownText(name) + " (worldspawn's skyname)";
+                need.consequence = kPlayersMissIt;
+            });
         }
     }
     return models;
@@ -305,8 +335,13 @@ void addResourceNeeds(const std::string& text, const std::string& file, MapToRea
                                         fs::lowerAscii(entry.substr(entry.rfind('.'))) + " files",
                                     file});
         } else {
-            needs.add(std::string(entry), "download " + shown, Stake::Download,
-                      ": players' downloads of the map fail", line, &file);
+            needs.add(
+                "", entry, Stake::Download,
+                [&](Need& need) {
+                    need.what = "download " + shown;
+                    need.consequence = ": players' downloads of the map fail";
+                },
+                line, &file);
         }
     });
 }
@@ -318,10 +353,14 @@ void addDetailNeeds(const std::string& text, const std::string& file, NeedList& 
         if (gap == std::string_view::npos)
             return;
         const std::string_view rest = trimmed(entry.substr(gap));
-        const std::string path =
-            "gfx/" + std::string(rest.substr(0, rest.find_first_of(kBlanks))) + ".tga";
-        needs.add(path, "detail texture " + shownText(path), Stake::Players, kPlayersMissIt, line,
-                  &file);
+        const std::string name = std::string(rest.substr(0, rest.find_first_of(kBlanks))) + ".tga";
+        needs.add(
+            "gfx/", name, Stake::Players,
+            [&](Need& need) {
+                need.what = "detail texture gfx/" + shownText(name);
+                need.consequence = kPlayersMissIt;
+            },
+            line, &file);
     });
 }
 
@@ -349,9 +388,14 @@ void readMapLists(GameFolder& folder, MapToRead& map, Lookups& lookups) {
         });
     if (const FoundFile* overview = lookups.find("overviews/" + map.name + ".txt")) {
         const std::string file = folder.fileName(overview->path);
-        const std::string image = "overviews/" + map.name + ".bmp";
-        needs.add(image, "overview image " + shownText(image), Stake::Players,
-                  ": players see no overview of the map", 0, &file);
+        const std::string image = map.name + ".bmp";
+        needs.add(
+            "overviews/", image, Stake::Players,
+            [&](Need& need) {
+                need.what = "overview image overviews/" + shownText(image);
+                need.consequence = ": players see no overview of the map";
+            },
+            0, &file);
     }
     for (std::size_t i = first; i < map.needs.size(); ++i)
         lookups.want(map.needs[i].path);
