@@ -2,7 +2,6 @@
 
 #include "ShownText.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace rotaplan {
@@ -19,40 +18,39 @@ bool isSingle(char c) {
 // The engine's tokenizer: the next token, or nothing at the end of the text.
 class Tokens {
 public:
-    explicit Tokens(std::string_view text) : text_(text) {}
+    explicit Tokens(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
 
     std::optional<std::string_view> next() {
         for (;;) {
-            while (at_ < text_.size() && isBlank(text_[at_]))
+            while (at_ != end_ && isBlank(*at_))
                 ++at_;
-            if (at_ >= text_.size())
+            if (at_ == end_)
                 return std::nullopt;
-            if (text_[at_] != '/' || at_ + 1 == text_.size() || text_[at_ + 1] != '/')
+            if (*at_ != '/' || at_ + 1 == end_ || at_[1] != '/')
                 break;
-            at_ = text_.find('\n', at_);
-            if (at_ == std::string_view::npos)
-                at_ = text_.size();
+            while (at_ != end_ && *at_ != '\n')
+                ++at_;
         }
-        const std::size_t start = at_;
-        if (text_[at_] == '"') {
+        const char* start = at_;
+        if (*at_ == '"') {
             // Keys and values are short: a plain loop beats a call to memchr for each.
-            std::size_t end = start + 1;
-            while (end < text_.size() && text_[end] != '"')
-                ++end;
-            at_ = std::min(end + 1, text_.size());
-            return text_.substr(start + 1, end - start - 1);
+            const char* close = start + 1;
+            while (close != end_ && *close != '"')
+                ++close;
+            at_ = close == end_ ? end_ : close + 1;
+            return std::string_view(start + 1, static_cast<std::size_t>(close - start - 1));
         }
         ++at_;
-        if (!isSingle(text_[start])) {
-            while (at_ < text_.size() && !isBlank(text_[at_]) && !isSingle(text_[at_]))
+        if (!isSingle(*start)) {
+            while (at_ != end_ && !isBlank(*at_) && !isSingle(*at_))
                 ++at_;
         }
-        return text_.substr(start, at_ - start);
+        return std::string_view(start, static_cast<std::size_t>(at_ - start));
     }
 
 private:
-    std::string_view text_;
-    std::size_t at_ = 0;
+    const char* at_;
+    const char* end_;
 };
 
 bool startsWith(std::optional<std::string_view> token, char c) {

@@ -127,6 +127,14 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) + 1 - first);
 }
 
+// Whether a key may name a file: most keys of a map (origin, angles, targetname) are told apart
+// by their length alone.
+bool mayNameFile(std::string_view key) {
+    constexpr unsigned kLengths =
+        1u << 5 | 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12;
+    return key.size() <= 12 && (kLengths >> key.size() & 1u) != 0;
+}
+
 bool isModelKey(std::string_view key, std::string_view className) {
     if (key == "gibmodel" || key == "shootmodel" || key == "EndSprite" || key == "spritesmoke" ||
         key == "spriteflash")
@@ -185,6 +193,8 @@ std::size_t addEntityNeeds(const ParsedEntities& parsed, bool texturesFromWads, 
     for (const Entity& entity : parsed.entities) {
         const std::string_view className = entity.value("classname");
         for (const auto& [key, value] : entity.keys) {
+            if (!mayNameFile(key))
+                continue;
             auto from = [&, key = key] {
                 return " (" + (className.empty() ? "an entity" : shownText(className)) + "'s " +
                        std::string(key) + ")";
