@@ -2,6 +2,8 @@
 
 #include "BytesFile.h"
 #include "MapFileWriter.h"
+#include "SampleMapFiles.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,19 @@ TEST(MapFileTest, AllocatesNothingFromALengthPastTheFile) {
         EXPECT_TRUE(contents.errors[0].starts_with("cut short: the ")) << contents.errors[0];
         EXPECT_FALSE(file.askedOutside());
         EXPECT_LE(file.bytesRead(), kTextured.size());
+    }
+}
+
+TEST(MapFileTest, TheSampleMapsAndSeedsAreTheWritersOwn) {
+    // scripts/make-sample-files.sh writes them again after a change to the writer.
+    const std::string examples = ROTAPLAN_EXAMPLES_DIR;
+    for (const auto& [name, bytes] : testing::sampleMapFiles()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testing::readBytes(examples + "/server/cstrike/maps/" + name), bytes);
+    }
+    for (const auto& [name, bytes] : testing::mapFuzzSeeds()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testing::readBytes(examples + "/../fuzz/corpus/fuzz_map_file/" + name), bytes);
     }
 }
 
