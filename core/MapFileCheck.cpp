@@ -112,8 +112,6 @@ private:
     std::vector<std::vector<FoundFile>*> pendingFiles_;
 };
 
-std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; }
-
 // The engine opens a WAD by its base name, whatever folder the map's compiler found it in.
 std::string baseName(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
@@ -230,7 +228,7 @@ std::size_t addEntityNeeds(const ParsedEntities& parsed, bool texturesFromWads, 
         if (lowered == "pldecal.wad" || lowered == "tempdecal.wad")
             continue;
         needs.add("", wad, Stake::Server, [&](Need& need) {
-            need.what = "WAD " + quoted(wad) + " (worldspawn's wad, for the textures it holds)";
+            need.what = "WAD " + quotedText(wad) + " (worldspawn's wad, for the textures it holds)";
             need.consequence = ": the server stops (\"couldn't open " + shownText(wad) + "\")";
         });
     }
@@ -332,7 +330,7 @@ void addResourceNeeds(const std::string& text, const std::string& file, MapToRea
     forEachListLine(text, [&](std::size_t line, std::string_view entry) {
         if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"')
             entry = entry.substr(1, entry.size() - 2);
-        const std::string shown = quoted(entry);
+        const std::string shown = quotedText(entry);
         if (entry.find("..") != std::string_view::npos ||
             entry.find_first_of(":\\") != std::string_view::npos) {
             map.findings.push_back({line, Severity::Warning,
@@ -436,7 +434,7 @@ Finding needFinding(GameFolder& folder, const Need& need, const FoundFile* found
 }
 
 std::string rotationNote(const MapToRead& map) {
-    std::string message = quoted(map.name) + " is in the rotation here";
+    std::string message = quotedText(map.name) + " is in the rotation here";
     if (map.lines.size() > 1) {
         message += " (and on line";
         message += map.lines.size() > 2 ? "s " : " ";
