@@ -158,15 +158,16 @@ public:
     template <typename Describe>
     bool add(std::string_view prefix, std::string_view name, Stake stake, Describe&& describe,
              std::size_t line = 0, const std::string* file = nullptr) {
-        path_.assign(prefix).append(name);
-        std::replace(path_.begin(), path_.end(), '\\', '/');
-        folded_.assign(path_);
+        if (name.empty())
+            return false;
+        folded_.assign(prefix).append(name);
         for (char& c : folded_)
-            c = fs::lowerAscii(c);
-        if (name.empty() || !seen_.insert(folded_).second)
+            c = c == '\\' ? '/' : fs::lowerAscii(c);
+        if (!seen_.insert(folded_).second)
             return false;
         Need& need = map_.needs.emplace_back();
-        need.path = path_;
+        need.path.assign(prefix).append(name);
+        std::replace(need.path.begin(), need.path.end(), '\\', '/');
         need.stake = stake;
         describe(need);
         need.file = file != nullptr ? *file : file_;
@@ -177,7 +178,6 @@ public:
 private:
     MapToRead& map_;
     std::string file_;
-    std::string path_;
     std::string folded_;
     std::unordered_set<std::string> seen_; // lowered
 };
