@@ -1,5 +1,6 @@
-// `rotaplan check` on a game folder of 100,000 maps and a 1,000,000-line rotation, beside the
-// core's own load of that rotation plus its scan of those maps, as the window does them.
+// `rotaplan check --lines-only` on a game folder of 100,000 maps and a 1,000,000-line rotation,
+// beside the core's own load of that rotation plus its scan of those maps, as the window does
+// them. The map files' pass has its own measure in bench_map_check.
 
 #include "BenchFolder.h"
 #include "CheckCommand.h"
@@ -125,10 +126,11 @@ int main(int argc, char** argv) {
     fixture = &made;
     std::printf("game folder: %d maps, a rotation of %d lines\n", kMaps, kLines);
 
-    for (auto* b : {benchmark::RegisterBenchmark("Check", check, std::vector<std::string>{}),
-                    benchmark::RegisterBenchmark("Check --unused", check,
-                                                 std::vector<std::string>{"--unused"}),
-                    benchmark::RegisterBenchmark("LoadAndScan", loadAndScan)})
+    for (auto* b :
+         {benchmark::RegisterBenchmark("Check", check, std::vector<std::string>{"--lines-only"}),
+          benchmark::RegisterBenchmark("Check --unused", check,
+                                       std::vector<std::string>{"--lines-only", "--unused"}),
+          benchmark::RegisterBenchmark("LoadAndScan", loadAndScan)})
         b->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
     rotaplan::bench::RatioReporter reporter;

@@ -4,6 +4,7 @@
 #include "EntryList.h"
 #include "GameFolder.h"
 #include "MapCatalog.h"
+#include "MapFileCheck.h"
 #include "PlatformError.h"
 #include "RotationCheck.h"
 #include "Settings.h"
@@ -18,16 +19,20 @@ namespace rotaplan {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: rotaplan check [--unused] [--fix] [GAME_FOLDER]\n"
+    "Usage: rotaplan check [--unused] [--all-maps | --lines-only] [--fix] [GAME_FOLDER]\n"
     "\n"
     "Checks the map rotation of a game folder: every line of its mapcycle.txt against the maps\n"
-    "in its maps folder. Prints one line per finding, FILE:LINE: error|warning|note: message.\n"
-    "Without GAME_FOLDER, checks the game folder the program remembers.\n"
+    "in its maps folder, then the map files the rotation names, for what stops the server at\n"
+    "the map change and what its players will miss. Prints one line per finding,\n"
+    "FILE:LINE: error|warning|note: message. Without GAME_FOLDER, checks the game folder the\n"
+    "program remembers.\n"
     "\n"
-    "  --unused  also note every map in maps that the rotation never names\n"
-    "  --fix     make every fix that has exactly one answer, save the file and print what\n"
-    "            changed; without it nothing is written\n"
-    "  --help    show this help\n"
+    "  --unused      also note every map in maps that the rotation never names\n"
+    "  --all-maps    read every map file in maps, not only those the rotation names\n"
+    "  --lines-only  check the lines alone and read no map file\n"
+    "  --fix         make every fix that has exactly one answer, save the file and print what\n"
+    "                changed; without it nothing is written\n"
+    "  --help        show this help\n"
     "\n"
     "Exit status: 0 when nothing is above a note, 1 when there is a warning or an error,\n"
     "2 when the folder or the file cannot be read or written.\n";
@@ -41,6 +46,8 @@ struct Options {
     bool help = false;
     bool unused = false;
     bool fix = false;
+    bool allMaps = false;
+    bool linesOnly = false;
     std::optional<std::string> folder;
 };
 
@@ -57,6 +64,10 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
             options.unused = true;
         } else if (!onlyFolders && arg == "--fix") {
             options.fix = true;
+        } else if (!onlyFolders && arg == "--all-maps") {
+            options.allMaps = true;
+        } else if (!onlyFolders && arg == "--lines-only") {
+            options.linesOnly = true;
         } else if (!onlyFolders && arg.size() > 1 && arg.front() == '-') {
             err << kPrefix << "unknown option '" << arg << "'\n";
             return std::nullopt;
@@ -67,6 +78,10 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
         } else {
             options.folder = arg;
         }
+    }
+    if (options.allMaps && options.linesOnly) {
+        err << kPrefix << "'--all-maps' reads map files, '--lines-only' none: give one of them\n";
+        return std::nullopt;
     }
     return options;
 }
@@ -157,6 +172,8 @@ CheckPasses passesFor(const Options& options) {
     CheckPasses passes{&rotationLinesPass()};
     if (options.unused)
         passes.push_back(&unusedMapsPass());
+    if (!options.linesOnly)
+        passes.push_back(options.allMaps ? &allMapFilesPass() : &mapFilesPass());
     return passes;
 }
 
@@ -188,7 +205,7 @@ int checkText(const Options& options, GameFolder& folder, std::ostream& out, std
     const MapsFolder maps = scanMaps(folder);
     const CheckPasses passes = passesFor(options);
 
-    RotationReport report = checkRotation(text, maps, passes, cycleFile);
+    RotationReport report = checkRotation(text, maps, passes, cycleFile, &folder);
     if (!options.fix || report.fixes.empty()) {
         print(out, report.findings);
         return exitStatus(report.findings);
@@ -209,7 +226,7 @@ int checkText(const Options& options, GameFolder& folder, std::ostream& out, std
         return kFailed;
     }
     printFixes(out, cycleFile, report.fixes);
-    report = checkRotation(fixed, maps, passes, cycleFile);
+    report = checkRotation(fixed, maps, passes, cycleFile, &folder);
     print(out, report.findings);
     return exitStatus(report.findings);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "FileIo.h"
+#include "FileRanges.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace rotaplan {
 
@@ -42,6 +46,19 @@ public:
     virtual bool isRegularFile() const = 0;
 };
 
+// How a file was found: with the letter case asked for, only with another, or not at all.
+enum class NameMatch { Missing, Exact, OtherCase };
+
+struct FoundFile {
+    NameMatch match = NameMatch::Missing;
+    // The path as it is on the disk; it differs from the one asked for in letter case alone.
+    std::string path;
+    bool regularFile = false;
+    std::uint64_t size = 0;
+
+    bool operator==(const FoundFile&) const = default;
+};
+
 // Everything the program needs of a game folder, wherever it lies. The paths inside it are the
 // implementation's business: callers name the files, not their paths. Failures are thrown as
 // PlatformError with the messages the user sees.
@@ -70,7 +87,29 @@ public:
     // Looks for what an interrupted save left; with `restore`, puts the old content back when
     // the file is still as that save left it.
     virtual InterruptedSave interruptedSave(bool restore) = 0;
+
+    // The files of the game folder and of the folders beside it, by '/'-separated paths relative
+    // to the folder that holds them all: cstrike/maps/de_x.bsp, valve/halflife.wad. A path that
+    // is absolute, climbs with "..", or holds a backslash, a colon or a NUL is refused with
+    // PlatformError (isFolderRelativePath).
+
+    // The file as messages name it.
+    virtual std::string fileName(const std::string& path) const = 0;
+    // Each path as it is found, in the order asked. One call for many paths, so that each folder
+    // need be listed only once.
+    virtual std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) = 0;
+    // The file, to read a range of its bytes at a time. Throws PlatformError with the open
+    // error, also for what is not a regular file.
+    virtual std::unique_ptr<FileRanges> openFile(const std::string& path) = 0;
 };
+
+// Whether the path is one that the calls above take.
+bool isFolderRelativePath(std::string_view path);
+// Throws PlatformError naming the path when the calls above refuse it.
+void requireFolderRelativePath(const std::string& path);
+
+// The last part of the game folder's address, "cstrike": the name its files' paths start with.
+std::string gameFolderName(const GameFolder& folder);
 
 // Makes the game folder that an address names.
 class GameFolderOpener {

@@ -27,6 +27,9 @@ public:
     FileStamp replaceCycleFile(const ContentPieces& content, const FileStamp* expected) override;
     std::unique_ptr<MapsListing> listMaps(const std::string& mask) override;
     InterruptedSave interruptedSave(bool restore) override;
+    std::string fileName(const std::string& path) const override;
+    std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) override;
+    std::unique_ptr<FileRanges> openFile(const std::string& path) override;
 
 private:
     std::string path_;

@@ -15,8 +15,6 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kMapSuffix = kMapFileSuffix;
 
-std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; }
-
 std::string mapFile(std::string_view name) { return "maps/" + shownText(name) + ".bsp"; }
 
 std::string otherCaseProblem(std::string_view name, std::string_view file) {
@@ -71,7 +69,7 @@ public:
             reasons.push_back("a '.bsp' suffix, which the server adds itself");
         }
 
-        const std::string start = quoted(text) + " names no map: ";
+        const std::string start = quotedText(text) + " names no map: ";
         if (index_.contains(name)) {
             answer(line, text, start + joined(reasons, ", "), name);
             return;
@@ -83,7 +81,7 @@ public:
         } else if (sameButCase.size() > 1) {
             std::vector<std::string> candidates;
             for (std::string_view candidate : sameButCase)
-                candidates.push_back(quoted(candidate));
+                candidates.push_back(quotedText(candidate));
             reasons.push_back("letter case other than " + std::to_string(sameButCase.size()) +
                               " maps: " + joined(candidates, ", "));
             add(line, Severity::Error, start + joined(reasons, ", "));
@@ -108,11 +106,11 @@ private:
                 std::string_view name) {
         if (const std::string_view otherCase = index_.otherCaseFile(name); !otherCase.empty()) {
             add(line, Severity::Error,
-                message + "; " + quoted(name) +
+                message + "; " + quotedText(name) +
                     " would not do either: " + otherCaseProblem(name, otherCase));
             return;
         }
-        add(line, Severity::Error, message + "; did you mean " + quoted(name) + "?");
+        add(line, Severity::Error, message + "; did you mean " + quotedText(name) + "?");
         report_.fixes.push_back({line, std::string(text), std::string(name)});
     }
 
@@ -158,13 +156,13 @@ private:
                 checker.diagnose(line, text);
             } else if (std::string_view file = index.otherCaseFile(text); !file.empty()) {
                 checker.add(line, Severity::Error,
-                            quoted(text) + " names no map: " + otherCaseProblem(text, file));
+                            quotedText(text) + " names no map: " + otherCaseProblem(text, file));
             }
             if (!isValidUtf8(text))
-                checker.add(line, Severity::Warning, "not valid UTF-8: " + quoted(text));
+                checker.add(line, Severity::Warning, "not valid UTF-8: " + quotedText(text));
             if (namesMap[i] && previousLine > 0 && previousMap == text) {
                 checker.add(line, Severity::Note,
-                            quoted(text) + " again, right after line " +
+                            quotedText(text) + " again, right after line " +
                                 std::to_string(previousLine) + ": the map plays twice in a row");
             }
             if (namesMap[i]) {
@@ -189,7 +187,7 @@ public:
     void run(CheckSubject& subject, RotationReport& report) const override {
         for (std::string_view name : subject.index.unnamed())
             report.findings.push_back({0, Severity::Note,
-                                       "map " + quoted(name) + " is not in the rotation",
+                                       "map " + quotedText(name) + " is not in the rotation",
                                        subject.cycleFile});
     }
 };
@@ -207,9 +205,10 @@ const CheckPass& unusedMapsPass() {
 }
 
 RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps,
-                             const CheckPasses& passes, const std::string& cycleFile) {
+                             const CheckPasses& passes, const std::string& cycleFile,
+                             GameFolder* folder) {
     MapIndex index(maps);
-    CheckSubject subject{cycleText, cycleFile, maps, index};
+    CheckSubject subject{cycleText, cycleFile, maps, index, folder};
     RotationReport report;
     for (const CheckPass* pass : passes)
         pass->run(subject, report);

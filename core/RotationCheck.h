@@ -45,6 +45,7 @@ struct MapsFolder {
     std::vector<std::string> otherCaseFiles = {};
 };
 
+class GameFolder;
 class MapIndex;
 
 // What the passes of a check look at, and what they share.
@@ -55,6 +56,8 @@ struct CheckSubject {
     const MapsFolder& maps;
     // The maps, marked by the rotation's pass with those that a line names.
     MapIndex& index;
+    // Where the map files are read; without it, passes that read them find nothing.
+    GameFolder* folder = nullptr;
 };
 
 // One pass of the check: adds its findings, and fixes where there is exactly one answer.
@@ -73,7 +76,8 @@ using CheckPasses = std::vector<const CheckPass*>;
 
 // Runs the passes in order; findings come in the order the passes give them.
 RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps,
-                             const CheckPasses& passes, const std::string& cycleFile = {});
+                             const CheckPasses& passes, const std::string& cycleFile = {},
+                             GameFolder* folder = nullptr);
 
 // The text with the fixes made and every other byte as it was: the line breaks, and what
 // follows a NUL byte, stay. Only where a removal would bring a lone CR up against the LF of an

@@ -15,4 +15,7 @@ bool isValidUtf8(std::string_view text);
 // space) as \xHH for each byte, a backslash doubled, so that nothing invisible hides in a line.
 std::string shownText(std::string_view text);
 
+// The shown text in single quotes, as a message names a line, a map or a file it quotes.
+inline std::string quotedText(std::string_view text) { return "'" + shownText(text) + "'"; }
+
 } // namespace rotaplan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,14 @@ std::string folderPart(const std::string& path);
 bool isFile(const std::string& path);
 // True when the name exists and is a folder (links followed).
 bool isDirectory(const std::string& path);
+
+// What a name is, links followed: nothing, a regular file of a size, or something else.
+struct FileStatus {
+    bool exists = false;
+    bool regularFile = false;
+    std::uint64_t size = 0;
+};
+FileStatus fileStatus(const std::string& path);
 
 // The path made absolute against the current folder, as the error messages show it.
 std::string absolutePath(const std::string& path);

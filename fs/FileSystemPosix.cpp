@@ -28,6 +28,14 @@ bool isDirectory(const std::string& path) {
            S_ISDIR(st.st_mode);
 }
 
+FileStatus fileStatus(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || !holdsNoNul(path) || ::stat(path.c_str(), &st) != 0)
+        return {};
+    return {true, S_ISREG(st.st_mode),
+            S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0};
+}
+
 std::string absolutePath(const std::string& path) {
     std::error_code ec;
     auto absolute = std::filesystem::absolute(path, ec);

@@ -47,6 +47,18 @@ bool isDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+FileStatus fileStatus(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (path.empty() || !holdsNoNul(path) ||
+        !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return {};
+    const bool regular =
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    const std::uint64_t size =
+        (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return {true, regular, regular ? size : 0};
+}
+
 std::string absolutePath(const std::string& path) {
     // The system would read the text only up to a NUL; such a path is shown as given.
     if (!holdsNoNul(path))

@@ -4,6 +4,7 @@
 #include "PlatformError.h"
 #include "PosixRename.h"
 #include "SftpFiles.h"
+#include "SftpFolderFiles.h"
 #include "SftpSave.h"
 #include "SshConnection.h"
 
@@ -103,6 +104,13 @@ std::string SftpGameFolder::pathOf(const char* name) const {
     return remotePath(remote_.path, name);
 }
 
+std::string SftpGameFolder::rootPath() const {
+    const std::size_t cut = remote_.path.find_last_of('/');
+    if (cut == std::string::npos)
+        return ".";
+    return cut == 0 ? "/" : remote_.path.substr(0, cut);
+}
+
 SshConnection& SftpGameFolder::connection() {
     if (connection_ && connection_->usable())
         return *connection_;
@@ -182,6 +190,20 @@ FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
 std::unique_ptr<MapsListing> SftpGameFolder::listMaps(const std::string& mask) {
     return std::make_unique<SftpMapsListing>(connection(), pathOf(kMapsFolder), mapsFolderName(),
                                              mask);
+}
+
+std::string SftpGameFolder::fileName(const std::string& path) const {
+    requireFolderRelativePath(path);
+    return address_.substr(0, address_.find_last_of('/') + 1) + path;
+}
+
+std::vector<FoundFile> SftpGameFolder::findFiles(const std::vector<std::string>& paths) {
+    return findRemoteFiles(connection(), rootPath(), paths);
+}
+
+std::unique_ptr<FileRanges> SftpGameFolder::openFile(const std::string& path) {
+    requireFolderRelativePath(path);
+    return openRemoteFile(connection(), remotePath(rootPath(), path), fileName(path));
 }
 
 } // namespace rotaplan::sftp

@@ -31,10 +31,15 @@ public:
     std::unique_ptr<MapsListing> listMaps(const std::string& mask) override;
     // A save in place here holds the old bytes in memory and puts them back itself.
     InterruptedSave interruptedSave(bool) override { return {}; }
+    std::string fileName(const std::string& path) const override;
+    std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) override;
+    std::unique_ptr<FileRanges> openFile(const std::string& path) override;
 
 private:
     SshConnection& connection();
     std::string pathOf(const char* name) const;
+    // The folder that holds the game folder and its siblings, on the server.
+    std::string rootPath() const;
 
     std::string address_;
     RemoteAddress remote_;

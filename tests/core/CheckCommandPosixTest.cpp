@@ -5,6 +5,7 @@
 #include "FileHeldOpen.h"
 #include "FileSystem.h"
 #include "InterruptedSave.h"
+#include "MapFileWriter.h"
 #include "ProcessHelpers.h"
 #include "TempDir.h"
 
@@ -51,7 +52,7 @@ protected:
         stdfs::create_directories(dir.path() / folder / "maps");
         writeBytes(dir.file(folder + "/mapcycle.txt"), cycle);
         for (const auto& file : mapFiles)
-            writeBytes(dir.file(folder + "/maps/" + file), "");
+            writeBytes(dir.file(folder + "/maps/" + file), testing::mapFileBytes({}));
     }
 
     Outcome run(const Lines& args) {
@@ -252,8 +253,70 @@ TEST_F(CheckCommandTest, AFolderOrAFileThatCannotBeReadSaysWhatToGive) {
 TEST_F(CheckCommandTest, HelpDescribesTheCommand) {
     const Outcome outcome = run({"cstrike", "--help"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_TRUE(outcome.out.starts_with("Usage: rotaplan check [--unused] [--fix] [GAME_FOLDER]"));
+    EXPECT_TRUE(outcome.out.starts_with(
+        "Usage: rotaplan check [--unused] [--all-maps | --lines-only] [--fix] [GAME_FOLDER]"));
     EXPECT_NE(outcome.out.find("--fix"), std::string::npos);
+}
+
+TEST_F(CheckCommandTest, TheSampleFolderShowsItsFaultsOnPurpose) {
+    dir.copyExampleGameFolder();
+    const std::string faults =
+        "cstrike/mapcycle.txt:3: error: 'ARENA2' names no map: its file is maps/ARENA2.BSP, the "
+        "server opens maps/ARENA2.bsp (on a file system where letter case counts)\n"
+        "cstrike/maps/ice_works.bsp: error: WAD 'ice_works.wad' (worldspawn's wad, for the "
+        "textures it holds) is in none of the folders the server searches: the server stops "
+        "(\"couldn't open ice_works.wad\")\n"
+        "cstrike/mapcycle.txt:5: note: 'ice_works' is in the rotation here\n";
+    const Outcome outcome = run({"cstrike"});
+    EXPECT_EQ(outcome.out, faults);
+    EXPECT_EQ(outcome.status, 1);
+    // Every other map is sound; a folder named like a map can't be.
+    const Outcome all = run({"--all-maps", "cstrike"});
+    EXPECT_EQ(all.out, faults + "cstrike/maps/workshop.bsp: error: the server can't read it: " +
+                           "Cannot open file \"" + dir.file("cstrike/maps/workshop.bsp") +
+                           "\". Is a directory\n");
+}
+
+TEST_F(CheckCommandTest, AllMapsReadsTheMapsNoLineNamesAndLinesOnlyReadsNone) {
+    makeGameFolder("de_dust2\r\n", kMaps);
+    writeBytes(dir.file("cstrike/maps/cs_office.bsp"), "<html>");
+    const std::string office = "cstrike/maps/cs_office.bsp: error: not a GoldSrc map: an HTML "
+                               "page (it starts '<htm'): the server stops (\"has wrong version "
+                               "number (1836345404 should be 30)\")\n";
+    struct Row {
+        Lines args;
+        std::string out;
+        int status;
+    };
+    const Row rows[] = {
+        {{"cstrike"}, "", 0},
+        {{"--all-maps", "cstrike"}, office, 1},
+        {{"--all-maps", "--unused", "cstrike"},
+         "cstrike/mapcycle.txt: note: map 'ARENA2' is not in the rotation\n"
+         "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
+         "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n" +
+             office,
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.front());
+        const Outcome outcome = run(row.args);
+        EXPECT_EQ(outcome.out, row.out);
+        EXPECT_EQ(outcome.status, row.status);
+    }
+
+    writeBytes(cyclePath, "cs_office\r\n");
+    const Outcome read = run({"cstrike"});
+    EXPECT_EQ(read.out,
+              office + "cstrike/mapcycle.txt:1: note: 'cs_office' is in the rotation here\n");
+    EXPECT_EQ(read.status, 1);
+    const Outcome linesOnly = run({"--lines-only", "cstrike"});
+    EXPECT_EQ(linesOnly.out, "");
+    EXPECT_EQ(linesOnly.status, 0);
+    const Outcome both = run({"--all-maps", "--lines-only", "cstrike"});
+    EXPECT_EQ(both.err, "rotaplan check: '--all-maps' reads map files, '--lines-only' none: give "
+                        "one of them\nTry 'rotaplan check --help'.\n");
+    EXPECT_EQ(both.status, 2);
 }
 
 // Fixable mistakes, one that is not, and bytes after a NUL that the load ignores.

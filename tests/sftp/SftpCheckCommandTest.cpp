@@ -1,4 +1,5 @@
 #include "CheckCommand.h"
+#include "MapFileWriter.h"
 #include "SftpTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,40 @@ TEST_F(SftpTest, CheckCommandFindsWhatItFindsInALocalCopy) {
                                        *networkFolderOpener(prompter_, options()));
     EXPECT_EQ(status, localStatus);
     EXPECT_EQ(replaced(out.str(), where, folder_), localOut.str());
+    EXPECT_EQ(err.str(), "");
+}
+
+// The map files are read over the connection a range at a time, and the files they name are
+// found with their letter case, beside the game folder too.
+TEST_F(SftpTest, CheckCommandReadsTheMapFilesAsALocalCopyWould) {
+    writeBytes(cycleFile(), "de_dust2\nde_cut\n");
+    MapDescription dust;
+    dust.entities = "{\n\"classname\" \"worldspawn\"\n\"wad\" \"\\half-life\\valve\\halflife.wad;"
+                    "gone.wad\"\n}\n{\n\"classname\" \"cycler\"\n\"model\" "
+                    "\"models/player.mdl\"\n}\n{\n\"classname\" \"env_sprite\"\n\"model\" "
+                    "\"sprites/missing.spr\"\n}\n";
+    dust.textures = {{}};
+    writeBytes(mapsFolder() + "/de_dust2.bsp", mapFileBytes(dust));
+    MapDescription cut;
+    cut.cutAt = 100;
+    writeBytes(mapsFolder() + "/de_cut.bsp", mapFileBytes(cut));
+    std::filesystem::create_directories(folder_ + "/models");
+    writeBytes(folder_ + "/models/Player.mdl", "model");
+    std::filesystem::create_directories(folder_ + "/../valve");
+    writeBytes(folder_ + "/../valve/halflife.wad", "wad");
+
+    std::ostringstream localOut, localErr;
+    const int localStatus = runCheckCommand({folder_}, "", localOut, localErr);
+    const std::string where = address();
+    std::ostringstream out, err;
+    const int status =
+        runCheckCommand({where}, "", out, err, *networkFolderOpener(prompter_, options()));
+    EXPECT_EQ(status, localStatus);
+    EXPECT_EQ(replaced(out.str(), where.substr(0, where.rfind('/')),
+                       folder_.substr(0, folder_.rfind('/'))),
+              localOut.str());
+    EXPECT_NE(localOut.str().find("models/Player.mdl"), std::string::npos) << localOut.str();
+    EXPECT_NE(localOut.str().find("gone.wad"), std::string::npos) << localOut.str();
     EXPECT_EQ(err.str(), "");
 }
 

@@ -1,0 +1,210 @@
+// The check's map pass over a rotation naming 1,000 maps of 4 MB each with 40 KB entity lumps,
+// beside reading just the header and the entities, textures and models lumps of each with pread;
+// and a count of the files the pass opens that the rotation doesn't name, which must stay 0.
+
+#include "BenchFolder.h"
+#include "LocalGameFolder.h"
+#include "MapFileCheck.h"
+#include "MapFileWriter.h"
+#include "MapIndex.h"
+#include "RatioReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNamedMaps = 1'000;
+constexpr int kOtherMaps = 1'000;
+constexpr std::size_t kMapSize = 4 * 1024 * 1024;
+constexpr std::size_t kEntityBytes = 40 * 1024;
+constexpr int kRepetitions = 5;
+
+std::string mapName(int i) {
+    return (i < kNamedMaps ? "de_map_" : "cs_other_") + std::to_string(i);
+}
+
+// Entities as a compiler writes them, naming a few models, sprites and sounds the folder has.
+std::string entityText() {
+    std::string text =
+        "{\n\"classname\" \"worldspawn\"\n\"wad\" "
+        "\"\\\\sierra\\\\half-life\\\\valve\\\\halflife.wad;\\\\cstrike\\\\cstrike.wad\"\n"
+        "\"skyname\" \"night\"\n\"mapversion\" \"220\"\n}\n";
+    const char* named[] = {"\"model\" \"models/tree.mdl\"", "\"model\" \"sprites/glow.spr\"",
+                           "\"noise\" \"ambience/wind.wav\"", "\"model\" \"*12\""};
+    for (int i = 0; text.size() < kEntityBytes - 200; ++i) {
+        text += "{\n\"origin\" \"" + std::to_string(i * 16) +
+                " -512 64\"\n\"angles\" \"0 90 0\"\n"
+                "\"classname\" \"" +
+                (i % 4 == 1 ? "env_sprite" : "info_target") + "\"\n" + named[i % 4] +
+                "\n\"targetname\" \"thing" + std::to_string(i) + "\"\n}\n";
+    }
+    return text;
+}
+
+struct Fixture {
+    std::filesystem::path root;
+    std::string gameFolder;
+    std::string cycle;
+    rotaplan::MapsFolder maps;
+
+    Fixture() {
+        root = makeBenchFolder();
+        gameFolder = (root / "cstrike").string();
+        for (const char* folder : {"cstrike/maps", "cstrike/models", "cstrike/sprites",
+                                   "cstrike/sound/ambience", "cstrike/gfx/env", "valve"})
+            std::filesystem::create_directories(root / folder);
+        for (const char* file :
+             {"cstrike/models/tree.mdl", "cstrike/sprites/glow.spr",
+              "cstrike/sound/ambience/wind.wav", "valve/halflife.wad", "cstrike/cstrike.wad",
+              "cstrike/gfx/env/nightbk.tga", "cstrike/gfx/env/nightdn.tga",
+              "cstrike/gfx/env/nightft.tga", "cstrike/gfx/env/nightlf.tga",
+              "cstrike/gfx/env/nightrt.tga", "cstrike/gfx/env/nightup.tga"})
+            writeFile((root / file).string(), "x", 0);
+        rotaplan::testing::MapDescription map;
+        map.entities = entityText();
+        for (int i = 0; i < 24; ++i)
+            map.textures.push_back({"tex" + std::to_string(i), 64, 64, true, false});
+        map.models = 40;
+        const std::string bytes = rotaplan::testing::mapFileBytes(map);
+        for (int i = 0; i < kNamedMaps + kOtherMaps; ++i) {
+            writeFile(rotaplan::scanFolderPath(gameFolder) + mapName(i) + ".bsp", bytes, kMapSize);
+            maps.names.push_back(mapName(i));
+            if (i < kNamedMaps)
+                cycle += mapName(i) + "\r\n";
+        }
+        // Written out, so that dropping them from the cache drops every page.
+        ::sync();
+    }
+    ~Fixture() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    // Sparse beyond the bytes: the rest of a map is lumps the check never reads.
+    static void writeFile(const std::string& path, const std::string& bytes, std::size_t size) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 ||
+            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            (size > 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0))
+            throw std::runtime_error("cannot write " + path);
+        ::close(fd);
+    }
+};
+
+Fixture* fixture = nullptr;
+
+std::string namedMapPath(int i) {
+    return rotaplan::scanFolderPath(fixture->gameFolder) + mapName(i) + ".bsp";
+}
+
+// A check before a map change finds the maps on the disk, not in the cache: with `cold`, each
+// named map's pages are dropped before each run, outside the time measured.
+void dropNamedMaps(benchmark::State& state, bool cold) {
+    if (!cold)
+        return;
+    state.PauseTiming();
+    for (int i = 0; i < kNamedMaps; ++i) {
+        const int fd = ::open(namedMapPath(i).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0)
+            state.SkipWithError("cannot drop a map from the cache");
+        ::close(fd);
+    }
+    state.ResumeTiming();
+}
+
+// The local folder, counting the files opened that are not maps the rotation names.
+class CountingFolder : public rotaplan::LocalGameFolder {
+public:
+    using LocalGameFolder::LocalGameFolder;
+    std::unique_ptr<rotaplan::FileRanges> openFile(const std::string& path) override {
+        if (path.find("/maps/cs_other_") != std::string::npos)
+            ++unnamedOpened;
+        return LocalGameFolder::openFile(path);
+    }
+    int unnamedOpened = 0;
+};
+
+void mapPass(benchmark::State& state, bool cold) {
+    CountingFolder folder(fixture->gameFolder);
+    const rotaplan::CheckPasses passes{&rotaplan::mapFilesPass()};
+    std::size_t findings = 0;
+    for (auto _ : state) {
+        dropNamedMaps(state, cold);
+        const rotaplan::RotationReport report =
+            rotaplan::checkRotation(fixture->cycle, fixture->maps, passes, "mapcycle.txt", &folder);
+        findings = report.findings.size();
+        benchmark::DoNotOptimize(findings);
+    }
+    if (findings != 0)
+        state.SkipWithError("the maps should check clean");
+    state.counters["unnamed maps opened"] = folder.unnamedOpened;
+}
+
+std::uint32_t field(const char* header, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;)
+        value = (value << 8) | static_cast<unsigned char>(header[at + i]);
+    return value;
+}
+
+// Anchor: the header and the three lumps of each named map, with nothing done with them.
+void preadLumps(benchmark::State& state, bool cold) {
+    std::vector<char> buffer;
+    for (auto _ : state) {
+        dropNamedMaps(state, cold);
+        for (int i = 0; i < kNamedMaps; ++i) {
+            const int fd = ::open(namedMapPath(i).c_str(), O_RDONLY | O_CLOEXEC);
+            char header[124];
+            if (fd < 0 || ::pread(fd, header, sizeof header, 0) != sizeof header)
+                state.SkipWithError("cannot read a map");
+            for (const std::size_t lump : {std::size_t{0}, std::size_t{2}, std::size_t{14}}) {
+                buffer.resize(field(header, 8 + 8 * lump));
+                if (::pread(fd, buffer.data(), buffer.size(), field(header, 4 + 8 * lump)) < 0)
+                    state.SkipWithError("cannot read a lump");
+                benchmark::DoNotOptimize(buffer.data());
+            }
+            ::close(fd);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Fixture made;
+    fixture = &made;
+    std::printf("a rotation of %d maps of %zu MB with %zu KB entity lumps; %d maps it doesn't "
+                "name\n",
+                kNamedMaps, kMapSize >> 20, kEntityBytes >> 10, kOtherMaps);
+
+    for (auto* b : {benchmark::RegisterBenchmark("MapPass", mapPass, false),
+                    benchmark::RegisterBenchmark("PreadLumps", preadLumps, false),
+                    benchmark::RegisterBenchmark("MapPass/cold", mapPass, true),
+                    benchmark::RegisterBenchmark("PreadLumps/cold", preadLumps, true)})
+        b->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+    rotaplan::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nBest repetition of each, measured against its anchor:\n");
+    reporter.printRatio("map pass / pread of the header and three lumps, maps on the disk",
+                        "MapPass/cold", "PreadLumps/cold", "target <= 1.5x");
+    reporter.printRatio("map pass / pread of the header and three lumps, maps in the cache",
+                        "MapPass", "PreadLumps", "for reference: parsing the entities shows");
+    benchmark::Shutdown();
+    return 0;
+}

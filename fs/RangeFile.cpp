@@ -1,0 +1,36 @@
+#include "RangeFile.h"
+
+#include "FileSystem.h"
+#include "PlatformError.h"
+
+#include <cerrno>
+
+namespace rotaplan::fs {
+
+RangeFile::RangeFile(const std::string& path) {
+    if (!holdsNoNul(path))
+        throw PlatformError(openErrorMessage(path, kFileNotFoundError));
+    std::size_t size = 0;
+    int error = 0;
+    fd_ = openForReading(path, size, error);
+    if (!fd_.valid())
+        throw PlatformError(openErrorMessage(path, error));
+    size_ = size;
+}
+
+std::size_t RangeFile::read(std::uint64_t offset, char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const long n = readDescriptorAt(fd_.get(), data + done, size - done, offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw PlatformError("Stream read error");
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+} // namespace rotaplan::fs

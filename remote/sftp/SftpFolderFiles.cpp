@@ -1,0 +1,155 @@
+#include "SftpFolderFiles.h"
+
+#include "AsciiCase.h"
+#include "PlatformError.h"
+#include "SftpFiles.h"
+
+#include <libssh/sftp.h>
+
+#include <fcntl.h>
+
+#include <map>
+
+namespace rotaplan::sftp {
+
+namespace {
+
+struct DirectoryClose {
+    void operator()(sftp_dir dir) const { sftp_closedir(dir); }
+};
+using Directory = std::unique_ptr<sftp_dir_struct, DirectoryClose>;
+
+// The names of each folder asked about, each folder listed once per batch.
+class Listings {
+public:
+    explicit Listings(SshConnection& connection) : connection_(connection) {}
+
+    const std::vector<std::string>& of(const std::string& folder) {
+        auto [at, added] = listed_.try_emplace(folder);
+        if (!added)
+            return at->second;
+        Directory dir;
+        {
+            const StallWatchdog::Call call(connection_.watchdog());
+            dir.reset(sftp_opendir(connection_.sftp(), folder.c_str()));
+        }
+        for (Attributes entry; dir;) {
+            {
+                const StallWatchdog::Call call(connection_.watchdog());
+                entry.reset(sftp_readdir(connection_.sftp(), dir.get()));
+            }
+            if (!entry)
+                break;
+            if (entry->name != nullptr)
+                at->second.emplace_back(entry->name);
+        }
+        return at->second;
+    }
+
+private:
+    SshConnection& connection_;
+    std::map<std::string, std::vector<std::string>> listed_;
+};
+
+FoundFile foundAt(SshConnection& connection, const std::string& root, const std::string& path,
+                  NameMatch match) {
+    const Attributes attributes = statPath(connection, remotePath(root, path));
+    if (!attributes)
+        return {};
+    return {match, path, attributes->type == SSH_FILEXFER_TYPE_REGULAR, attributes->size};
+}
+
+// The path with each of its names as the server spells it, where only letter case differs.
+FoundFile findOtherCase(Listings& listings, SshConnection& connection, const std::string& root,
+                        const std::string& path) {
+    std::string actual;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string wanted = path.substr(start, end - start);
+        const std::string folder = actual.empty() ? root : remotePath(root, actual);
+        std::string spelled;
+        for (const std::string& name : listings.of(folder)) {
+            if (name == wanted || (spelled.empty() && fs::equalIgnoringAsciiCase(name, wanted)))
+                spelled = name;
+        }
+        if (spelled.empty())
+            return {};
+        actual += (actual.empty() ? "" : "/") + spelled;
+        start = end + 1;
+    }
+    return foundAt(connection, root, actual, NameMatch::OtherCase);
+}
+
+class RemoteFileRanges : public FileRanges {
+public:
+    RemoteFileRanges(SshConnection& connection, const std::string& path, std::string shownName)
+        : connection_(connection), shownName_(std::move(shownName)) {
+        Attributes attributes;
+        {
+            const StallWatchdog::Call call(connection_.watchdog());
+            file_.reset(sftp_open(connection_.sftp(), path.c_str(), O_RDONLY, 0));
+            if (file_)
+                attributes.reset(sftp_fstat(file_.get()));
+        }
+        if (!file_ || !attributes)
+            throw PlatformError("Cannot open file \"" + shownName_ + "\". " +
+                                connection_.lastError());
+        if (attributes->type != SSH_FILEXFER_TYPE_REGULAR)
+            throw PlatformError("Cannot open file \"" + shownName_ + "\". Not a regular file");
+        size_ = attributes->size;
+    }
+
+    std::uint64_t size() const override { return size_; }
+
+    std::size_t read(std::uint64_t offset, char* data, std::size_t size) override {
+        const StallWatchdog::Call call(connection_.watchdog());
+        if (sftp_seek64(file_.get(), offset) != 0)
+            fail();
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t got = sftp_read(file_.get(), data + done, std::min(size - done, kChunk));
+            if (got < 0)
+                fail();
+            if (got == 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    }
+
+private:
+    [[noreturn]] void fail() const {
+        throw PlatformError("Cannot read file \"" + shownName_ + "\". " + connection_.lastError());
+    }
+
+    SshConnection& connection_;
+    std::string shownName_;
+    File file_;
+    std::uint64_t size_ = 0;
+};
+
+} // namespace
+
+std::vector<FoundFile> findRemoteFiles(SshConnection& connection, const std::string& root,
+                                       const std::vector<std::string>& paths) {
+    Listings listings(connection);
+    std::vector<FoundFile> found;
+    found.reserve(paths.size());
+    for (const std::string& path : paths) {
+        requireFolderRelativePath(path);
+        FoundFile exact = foundAt(connection, root, path, NameMatch::Exact);
+        if (!connection.usable())
+            throw PlatformError(remotePath(root, path) + ": " + connection.lastError());
+        found.push_back(exact.match == NameMatch::Exact
+                            ? std::move(exact)
+                            : findOtherCase(listings, connection, root, path));
+    }
+    return found;
+}
+
+std::unique_ptr<FileRanges> openRemoteFile(SshConnection& connection, const std::string& path,
+                                           const std::string& shownName) {
+    return std::make_unique<RemoteFileRanges>(connection, path, shownName);
+}
+
+} // namespace rotaplan::sftp

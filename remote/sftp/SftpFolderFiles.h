@@ -1,0 +1,21 @@
+#pragma once
+
+#include "FileRanges.h"
+#include "GameFolder.h"
+#include "SshConnection.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rotaplan::sftp {
+
+// The files beside a remote game folder, by paths relative to the folder that holds it, as the
+// map-file check asks for them: found with their letter case, and read a range at a time,
+// never whole.
+std::vector<FoundFile> findRemoteFiles(SshConnection& connection, const std::string& root,
+                                       const std::vector<std::string>& paths);
+std::unique_ptr<FileRanges> openRemoteFile(SshConnection& connection, const std::string& path,
+                                           const std::string& shownName);
+
+} // namespace rotaplan::sftp
