@@ -11,8 +11,10 @@
 #include "ShownText.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 namespace rotaplan {
 
@@ -154,18 +156,35 @@ int exitStatus(const std::vector<Finding>& findings) {
     return kClean;
 }
 
+// The maps folder's entries as the catalogue scan takes them, noting on the way the files whose
+// extension is ".bsp" in other letter case: the catalogue keeps no extensions, and its mask
+// ignores letter case. One listing serves both, which counts on a remote folder.
+class NotingOtherCaseFiles : public MapsListing {
+public:
+    NotingOtherCaseFiles(std::unique_ptr<MapsListing> listing, std::vector<std::string>& files)
+        : listing_(std::move(listing)), files_(files) {}
+
+    bool next(std::string& name) override {
+        if (!listing_->next(name))
+            return false;
+        if (!name.ends_with(".bsp"))
+            files_.push_back(name);
+        return true;
+    }
+    bool isRegularFile() const override { return listing_->isRegularFile(); }
+
+private:
+    std::unique_ptr<MapsListing> listing_;
+    std::vector<std::string>& files_;
+};
+
 MapsFolder scanMaps(GameFolder& folder) {
     EntryList names;
     MapCatalog catalog(names);
-    catalog.rescan(folder.listMaps(kMapMask));
-    MapsFolder maps{names.takeAll(), {}};
-    // The catalogue keeps no extensions, and its mask ignores letter case.
-    const std::unique_ptr<MapsListing> listing = folder.listMaps(kMapMask);
-    for (std::string file; listing->next(file);) {
-        if (!file.ends_with(".bsp"))
-            maps.otherCaseFiles.push_back(file);
-    }
-    return maps;
+    std::vector<std::string> otherCaseFiles;
+    catalog.rescan(
+        std::make_unique<NotingOtherCaseFiles>(folder.listMaps(kMapMask), otherCaseFiles));
+    return {names.takeAll(), std::move(otherCaseFiles)};
 }
 
 CheckPasses passesFor(const Options& options) {

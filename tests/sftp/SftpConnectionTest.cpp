@@ -59,11 +59,8 @@ TEST_F(SftpTest, ChangedHostKeyIsRefusedEvenWhenNewKeysAreAccepted) {
 
 TEST_F(SftpTest, KeyWithPassphraseIsOpenedWithTheAnswerGiven) {
     TempDir client;
-    const std::string ssh = client.file("ssh");
-    sshServer().fillClientFolder(ssh);
-    sshServer().addClientKey(ssh, "id_ed25519", "open sesame");
-    SftpOptions with = options();
-    with.sshDirectory = ssh;
+    const SftpOptions with = keylessOptions(client);
+    sshServer().addClientKey(with.sshDirectory, "id_ed25519", "open sesame");
     prompter_.answers = {"open sesame"};
     EXPECT_TRUE(open(address(), with)->hasCycleFile());
     ASSERT_EQ(prompter_.prompts.size(), 1u);
@@ -75,10 +72,7 @@ TEST_F(SftpTest, PasswordIsAskedForAndAWrongOneIsDeniedAsOpenSshSaysIt) {
     if (!user)
         GTEST_SKIP() << "cannot make a user with a password (useradd, chpasswd)";
     TempDir client;
-    const std::string ssh = client.file("ssh");
-    sshServer().fillClientFolder(ssh);
-    SftpOptions with = options();
-    with.sshDirectory = ssh;
+    const SftpOptions with = keylessOptions(client);
     const std::string where = address(*user + "@testserver");
 
     prompter_.answers = {kTestPassword};
@@ -102,10 +96,7 @@ TEST_F(SftpTest, FolderWhereNothingCanBeCreatedIsWrittenInPlace) {
     if (!user)
         GTEST_SKIP() << "cannot make a user with a password (useradd, chpasswd)";
     TempDir client;
-    const std::string ssh = client.file("ssh");
-    sshServer().fillClientFolder(ssh);
-    SftpOptions with = options();
-    with.sshDirectory = ssh;
+    const SftpOptions with = keylessOptions(client);
     prompter_.answers = {kTestPassword};
     const std::unique_ptr<GameFolder> folder = open(address(*user + "@testserver"), with);
     const LoadedCycleFile loaded = folder->readCycleFile();

@@ -38,9 +38,7 @@ TEST_F(SftpTest, ConnectionCutDuringAWriteInPlacePutsTheOldContentBack) {
     if (!user)
         GTEST_SKIP() << "cannot make a user with a password (useradd, chpasswd)";
     TempDir client;
-    sshServer().fillClientFolder(client.file("ssh"));
-    SftpOptions with = options();
-    with.sshDirectory = client.file("ssh");
+    SftpOptions with = keylessOptions(client);
     with.acceptNewHostKey = true;
     TcpProxy proxy(sshServer().port());
     const std::string where =

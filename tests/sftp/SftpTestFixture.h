@@ -74,6 +74,15 @@ protected:
     }
     std::unique_ptr<GameFolder> open() { return open(address(), options()); }
 
+    // The options with a client folder of their own, made in `client`: it knows the server and
+    // holds no key.
+    SftpOptions keylessOptions(const TempDir& client) const {
+        SftpOptions with = options();
+        with.sshDirectory = client.file("ssh");
+        sshServer().fillClientFolder(with.sshDirectory);
+        return with;
+    }
+
     // A user who logs in with a password and may write mapcycle.txt but make nothing beside it;
     // nothing where no such user can be made.
     std::optional<std::string> userWhoCanOnlyWriteTheFile() const {
