@@ -29,7 +29,9 @@ constexpr int kRepetitions = 5;
 
 class NoPrompter : public rotaplan::Prompter {
 public:
-    std::optional<std::string> secret(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> secret(const rotaplan::SecretQuestion&) override {
+        return std::nullopt;
+    }
     bool acceptNewHostKey(const HostKeyFacts&) override { return false; }
 };
 

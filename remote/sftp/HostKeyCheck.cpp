@@ -62,7 +62,7 @@ HostKeyFacts hostKeyFacts(ssh_session session) {
     return facts;
 }
 
-void checkHostKey(ssh_session session, const std::string& address, Prompter& prompter,
+void checkHostKey(ssh_session session, const std::string& address, SecretAsking& asking,
                   const SftpOptions& options) {
     const HostKeyFacts facts = hostKeyFacts(session);
     const std::string key = facts.keyType + " key fingerprint is " + facts.fingerprint + ".";
@@ -82,7 +82,7 @@ void checkHostKey(ssh_session session, const std::string& address, Prompter& pro
     case SSH_KNOWN_HOSTS_ERROR:
         throw PlatformError(address + ": cannot check the host key: " + ssh_get_error(session));
     }
-    if (!options.acceptNewHostKey && !prompter.acceptNewHostKey(facts)) {
+    if (!options.acceptNewHostKey && !asking.acceptNewHostKey(facts)) {
         std::string message = address + ": the authenticity of host '" + facts.host +
                               "' can't be established. " + key + " Host key verification failed.";
         if (!options.unknownHostAdvice.empty())

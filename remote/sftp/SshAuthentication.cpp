@@ -13,7 +13,7 @@ constexpr int kPasswordTries = 3;
 
 // libssh asks for the passphrase of a key file through this.
 int askPassphrase(const char* prompt, char* buffer, size_t size, int, int, void* userdata) {
-    std::optional<std::string> answer = static_cast<SecretAsking*>(userdata)->secret(prompt);
+    std::optional<std::string> answer = static_cast<SecretAsking*>(userdata)->secret({prompt, {}});
     if (!answer || answer->size() >= size)
         return -1;
     std::memcpy(buffer, answer->c_str(), answer->size() + 1);
@@ -62,7 +62,7 @@ int keyboardInteractive(ssh_session session, SecretAsking& asking) {
             char echo = 0;
             const auto index = static_cast<unsigned>(i);
             const char* prompt = ssh_userauth_kbdint_getprompt(session, index, &echo);
-            const std::optional<std::string> answer = asking.secret(prompt ? prompt : "");
+            const std::optional<std::string> answer = asking.secret({prompt ? prompt : "", {}});
             if (!answer)
                 return SSH_AUTH_DENIED;
             ssh_userauth_kbdint_setanswer(session, index, answer->c_str());
@@ -73,10 +73,17 @@ int keyboardInteractive(ssh_session session, SecretAsking& asking) {
 }
 
 int password(ssh_session session, SecretAsking& asking) {
-    const std::optional<std::string> answer = asking.secret(userAtHost(session) + "'s password: ");
+    unsigned port = 0;
+    ssh_options_get_port(session, &port);
+    const std::string account = "sftp://" + userAtHost(session) + ":" + std::to_string(port);
+    const std::optional<std::string> answer =
+        asking.secret({userAtHost(session) + "'s password: ", account});
     if (!answer)
         return SSH_AUTH_DENIED;
-    return ssh_userauth_password(session, nullptr, answer->c_str());
+    const int result = ssh_userauth_password(session, nullptr, answer->c_str());
+    if (result == SSH_AUTH_DENIED || result == SSH_AUTH_PARTIAL)
+        asking.refused(account);
+    return result;
 }
 
 } // namespace
@@ -90,12 +97,19 @@ SecretAsking::SecretAsking(Prompter& prompter, StallWatchdog& watchdog)
 
 void SecretAsking::installIn(ssh_session session) { ssh_set_callbacks(session, &callbacks_); }
 
-std::optional<std::string> SecretAsking::secret(const std::string& prompt) {
+std::optional<std::string> SecretAsking::secret(const SecretQuestion& question) {
     const StallWatchdog::Pause pause(watchdog_);
-    std::optional<std::string> answer = prompter_.secret(prompt);
+    std::optional<std::string> answer = prompter_.secret(question);
     if (!answer)
         declined_ = true;
     return answer;
+}
+
+void SecretAsking::refused(const std::string& account) { prompter_.secretRefused(account); }
+
+bool SecretAsking::acceptNewHostKey(const HostKeyFacts& facts) {
+    const StallWatchdog::Pause pause(watchdog_);
+    return prompter_.acceptNewHostKey(facts);
 }
 
 void authenticate(ssh_session session, const std::string& address, SecretAsking& asking) {

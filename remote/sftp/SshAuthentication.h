@@ -21,7 +21,9 @@ public:
     SecretAsking& operator=(const SecretAsking&) = delete;
 
     void installIn(ssh_session session);
-    std::optional<std::string> secret(const std::string& prompt);
+    std::optional<std::string> secret(const SecretQuestion& question);
+    void refused(const std::string& account);
+    bool acceptNewHostKey(const HostKeyFacts& facts);
     // Whether the user gave nothing when asked, and why.
     bool declined() const { return declined_; }
     std::string whyDeclined() const { return prompter_.whyNoSecret(); }
@@ -34,8 +36,9 @@ private:
 };
 
 // Logs in as OpenSSH does: ssh-agent and key files (a passphrase asked for when needed), then
-// keyboard-interactive and password, asked for at most three times. Throws PlatformError
-// "<address>: Permission denied (methods)." when nothing is accepted.
+// keyboard-interactive and password, asked for at most three times; a password as the secret of
+// "sftp://user@host:port". Throws PlatformError "<address>: Permission denied (methods)." when
+// nothing is accepted.
 void authenticate(ssh_session session, const std::string& address, SecretAsking& asking);
 
 } // namespace rotaplan::sftp

@@ -42,7 +42,7 @@ std::string seconds(std::chrono::milliseconds limit) {
 
 SshConnection::SshConnection(const std::string& address, const RemoteAddress& remote,
                              Prompter& prompter, const SftpOptions& options)
-    : address_(address), options_(options), prompter_(prompter), watchdog_(options.stallLimit),
+    : address_(address), options_(options), watchdog_(options.stallLimit),
       asking_(prompter, watchdog_) {
     ssh_ = ssh_new();
     if (ssh_ == nullptr)
@@ -88,7 +88,7 @@ void SshConnection::connect(const RemoteAddress& remote) {
         fail("cannot connect");
     watchdog_.watch(ssh_get_fd(ssh_));
     const StallWatchdog::Call call(watchdog_);
-    checkHostKey(ssh_, address_, prompter_, options_);
+    checkHostKey(ssh_, address_, asking_, options_);
     authenticate(ssh_, address_, asking_);
 }
 

@@ -41,7 +41,6 @@ private:
 
     const std::string address_;
     const SftpOptions& options_;
-    Prompter& prompter_;
     StallWatchdog watchdog_;
     SecretAsking asking_;
     ssh_session ssh_ = nullptr;

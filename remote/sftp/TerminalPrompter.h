@@ -8,7 +8,7 @@ namespace rotaplan::sftp {
 // and says so. A new host key is never accepted here: the command line takes an option for it.
 class TerminalPrompter : public Prompter {
 public:
-    std::optional<std::string> secret(const std::string& prompt) override;
+    std::optional<std::string> secret(const SecretQuestion& question) override;
     bool acceptNewHostKey(const HostKeyFacts&) override { return false; }
     std::string whyNoSecret() const override { return whyNot_; }
 

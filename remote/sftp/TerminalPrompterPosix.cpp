@@ -6,7 +6,8 @@
 
 namespace rotaplan::sftp {
 
-std::optional<std::string> TerminalPrompter::secret(const std::string& prompt) {
+std::optional<std::string> TerminalPrompter::secret(const SecretQuestion& question) {
+    const std::string& prompt = question.prompt;
     const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     whyNot_.clear();
     if (tty < 0) {

@@ -78,12 +78,18 @@ TEST_F(SftpTest, PasswordIsAskedForAndAWrongOneIsDeniedAsOpenSshSaysIt) {
     prompter_.answers = {kTestPassword};
     EXPECT_TRUE(open(where, with)->hasCycleFile());
     EXPECT_EQ(prompter_.prompts, std::vector<std::string>{*user + "@127.0.0.1's password: "});
+    // The window remembers a password under this name, and forgets it when it is refused.
+    const std::string account =
+        "sftp://" + *user + "@127.0.0.1:" + std::to_string(sshServer().port());
+    EXPECT_EQ(prompter_.accounts, std::vector<std::string>{account});
+    EXPECT_TRUE(prompter_.refused.empty());
 
     prompter_.prompts.clear();
     prompter_.answers = {"wrong", "wrong again", "still wrong"};
     EXPECT_EQ(thrownMessage([&] { open(where, with); }),
               where + ": Permission denied (publickey,password).");
     EXPECT_EQ(prompter_.prompts.size(), 3u);
+    EXPECT_EQ(prompter_.refused, std::vector<std::string>(3, account));
 
     // No one to ask: said so.
     prompter_.answers.clear();

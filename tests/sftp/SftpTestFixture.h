@@ -24,17 +24,21 @@ class ScriptedPrompter : public Prompter {
 public:
     std::deque<std::optional<std::string>> answers;
     std::vector<std::string> prompts;
+    std::vector<std::string> accounts;
+    std::vector<std::string> refused;
     std::vector<HostKeyFacts> hostKeysShown;
     bool acceptHost = false;
 
-    std::optional<std::string> secret(const std::string& prompt) override {
-        prompts.push_back(prompt);
+    std::optional<std::string> secret(const SecretQuestion& question) override {
+        prompts.push_back(question.prompt);
+        accounts.push_back(question.account);
         if (answers.empty())
             return std::nullopt;
         std::optional<std::string> answer = answers.front();
         answers.pop_front();
         return answer;
     }
+    void secretRefused(const std::string& account) override { refused.push_back(account); }
     bool acceptNewHostKey(const HostKeyFacts& facts) override {
         hostKeysShown.push_back(facts);
         return acceptHost;
