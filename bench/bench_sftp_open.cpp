@@ -3,8 +3,8 @@
 // lists 10,000 maps and reads a 100,000-line rotation; saving writes it back.
 
 #include "GameFolder.h"
+#include "NetworkFolderOpener.h"
 #include "RatioReporter.h"
-#include "SftpFolderOpener.h"
 #include "SshServer.h"
 
 #include <benchmark/benchmark.h>
@@ -87,7 +87,8 @@ void runSftp(benchmark::State& state, const std::string& batch) {
 
 void BM_OpenRemoteFolder(benchmark::State& state) {
     NoPrompter prompter;
-    const auto opener = rotaplan::sftp::networkFolderOpener(prompter, options());
+    const auto opener =
+        rotaplan::remote::networkFolderOpener(prompter, {.sftp = options(), .ftp = {}});
     for (auto _ : state) {
         const std::unique_ptr<GameFolder> folder = opener->open(fixture().address);
         std::size_t names = 0;
@@ -109,7 +110,8 @@ BENCHMARK(BM_SftpBatchOpen)->Unit(benchmark::kMillisecond)->Repetitions(kRepetit
 
 void BM_SaveRemoteFolder(benchmark::State& state) {
     NoPrompter prompter;
-    const auto opener = rotaplan::sftp::networkFolderOpener(prompter, options());
+    const auto opener =
+        rotaplan::remote::networkFolderOpener(prompter, {.sftp = options(), .ftp = {}});
     const std::string& bytes = fixture().bytes;
     for (auto _ : state) {
         const std::unique_ptr<GameFolder> folder = opener->open(fixture().address);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileIo.h"
+#include "RemoteBounds.h"
 #include "SshConnection.h"
 
 #include <libssh/sftp.h>
@@ -10,6 +11,8 @@
 #include <string>
 
 namespace rotaplan::sftp {
+
+using remote::kLargestFile;
 
 struct AttributesFree {
     void operator()(sftp_attributes attributes) const { sftp_attributes_free(attributes); }
@@ -21,9 +24,6 @@ struct FileClose {
 };
 using File = std::unique_ptr<sftp_file_struct, FileClose>;
 
-// The largest file read from a server: a rotation beyond it is no rotation, and memory is
-// not the server's to fill.
-inline constexpr std::uint64_t kLargestFile = 256ull * 1024 * 1024;
 // Bytes per read or write request.
 inline constexpr std::size_t kChunk = 64 * 1024;
 

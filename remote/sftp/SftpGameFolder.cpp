@@ -16,8 +16,7 @@ namespace {
 
 constexpr const char* kCycleFile = "mapcycle.txt";
 constexpr const char* kMapsFolder = "maps";
-// More entries than any maps folder holds: a server that sends more is not listing a folder.
-constexpr std::size_t kMostEntries = 10'000'000;
+using remote::kMostEntries;
 
 class SftpMapsListing : public MapsListing {
 public:

@@ -1,58 +1,20 @@
 #include "SftpSave.h"
 
+#include "LeftoverNames.h"
 #include "PlatformError.h"
 #include "SftpFiles.h"
 
-#include <chrono>
 #include <fcntl.h>
-#include <optional>
-#include <random>
 #include <vector>
 
 namespace rotaplan::sftp {
 
+using remote::kBackupEnd;
+using remote::kTemporaryEnd;
+using remote::leftoverName;
+using remote::leftoverTime;
+
 namespace {
-
-// A temporary this old belongs to no running save: the watchdog ends a stalled one long before.
-constexpr std::int64_t kLeftoverAge = 3600;
-constexpr std::string_view kAlphabet =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr std::size_t kRandomLength = 12;
-constexpr std::string_view kTemporaryEnd = ".tmp";
-constexpr std::string_view kBackupEnd = ".bak";
-
-std::int64_t now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// ".NAME.TIME-RANDOM.END": hidden, beside the file, with the time it was made.
-std::string leftoverName(const std::string& name, std::string_view end) {
-    std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-    std::string random(kRandomLength, 'x');
-    for (char& c : random)
-        c = kAlphabet[pick(generator)];
-    return "." + name + "." + std::to_string(now()) + "-" + random + std::string(end);
-}
-
-// The time in the name of one of the file's leftovers with that end; nothing for other names.
-std::optional<std::int64_t> leftoverTime(const std::string& name, std::string_view candidate,
-                                         std::string_view end) {
-    const std::string start = "." + name + ".";
-    if (!candidate.starts_with(start) || !candidate.ends_with(end))
-        return std::nullopt;
-    candidate.remove_prefix(start.size());
-    candidate.remove_suffix(end.size());
-    const std::size_t dash = candidate.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 19 ||
-        candidate.size() - dash - 1 != kRandomLength ||
-        candidate.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos ||
-        candidate.substr(dash + 1).find_first_not_of(kAlphabet) != std::string_view::npos)
-        return std::nullopt;
-    return std::stoll(std::string(candidate.substr(0, dash)));
-}
 
 [[noreturn]] void refuse(const SaveTarget& target, const std::string& why) {
     throw PlatformError("Cannot create file \"" + target.shownName + "\". " + why);
@@ -190,7 +152,7 @@ void dealWithLeftovers(SshConnection& connection, const SaveTarget& target) {
         sftp_dir dir = sftp_opendir(connection.sftp(), folder.c_str());
         if (dir == nullptr)
             return;
-        const std::int64_t oldest = now() - kLeftoverAge;
+        const std::int64_t oldest = remote::secondsNow() - remote::kLeftoverAge;
         while (const Attributes entry{sftp_readdir(connection.sftp(), dir)}) {
             const std::string_view name = entry->name;
             if (const auto made = leftoverTime(target.name, name, kTemporaryEnd);

@@ -71,20 +71,20 @@ TEST_F(SftpTest, CheckCommandReadsTheMapFilesAsALocalCopyWould) {
 TEST_F(SftpTest, CheckCommandTakesTheHostKeyOptionAndTellsOfIt) {
     ScriptedPrompter prompter;
     std::vector<std::string> args{"--accept-new-host-key", "--unused", "--", "x"};
-    const sftp::SftpOptions taken = sftp::takeSftpOptions(args);
+    const sftp::SftpOptions taken = remote::takeNetworkOptions(args).sftp;
     EXPECT_TRUE(taken.acceptNewHostKey);
     EXPECT_EQ(args, (std::vector<std::string>{"--unused", "--", "x"}));
 
     std::ostringstream help, none;
-    EXPECT_EQ(sftp::runNetworkCheckCommand({"--help"}, "", help, none, prompter), 0);
-    EXPECT_NE(help.str().find("--accept-new-host-key  trust a host"), std::string::npos)
+    EXPECT_EQ(remote::runNetworkCheckCommand({"--help"}, "", "", help, none, prompter), 0);
+    EXPECT_NE(help.str().find("--accept-new-host-key     trust a host"), std::string::npos)
         << help.str();
 
     // Without a known host, the advice names the option.
     std::vector<std::string> plain{"sftp://root@127.0.0.1:" + std::to_string(sshServer().port()) +
                                    folder_};
     std::ostringstream out, err;
-    SftpOptions unknown = sftp::takeSftpOptions(plain);
+    SftpOptions unknown = remote::takeNetworkOptions(plain).sftp;
     unknown.sshDirectory = sshServer().sshDirectory();
     sshServer().forgetServer();
     EXPECT_EQ(runCheckCommand(plain, "", out, err, *networkFolderOpener(prompter, unknown)), 2);

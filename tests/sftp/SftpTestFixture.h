@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GameFolder.h"
-#include "SftpFolderOpener.h"
+#include "NetworkFolderOpener.h"
 #include "SftpOptions.h"
 #include "SshServer.h"
 #include "TempDir.h"
@@ -16,8 +16,12 @@
 
 namespace rotaplan::testing {
 
-using sftp::networkFolderOpener;
 using sftp::SftpOptions;
+
+inline std::unique_ptr<GameFolderOpener> networkFolderOpener(Prompter& prompter,
+                                                             SftpOptions options) {
+    return remote::networkFolderOpener(prompter, {.sftp = std::move(options), .ftp = {}});
+}
 
 // Gives the answers it was given, in order, and records what it was asked.
 class ScriptedPrompter : public Prompter {

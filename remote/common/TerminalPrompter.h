@@ -2,10 +2,11 @@
 
 #include "Prompter.h"
 
-namespace rotaplan::sftp {
+namespace rotaplan::remote {
 
 // Asks on the controlling terminal, a secret without echo. Without a terminal it asks nothing
-// and says so. A new host key is never accepted here: the command line takes an option for it.
+// and says so. A new host key or certificate is never accepted here: the command line takes an
+// option for each.
 class TerminalPrompter : public Prompter {
 public:
     std::optional<std::string> secret(const SecretQuestion& question) override;
@@ -16,4 +17,4 @@ private:
     std::string whyNot_;
 };
 
-} // namespace rotaplan::sftp
+} // namespace rotaplan::remote

@@ -4,7 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace rotaplan::sftp {
+namespace rotaplan::remote {
 
 std::optional<std::string> TerminalPrompter::secret(const SecretQuestion& question) {
     const std::string& prompt = question.prompt;
@@ -42,4 +42,4 @@ std::optional<std::string> TerminalPrompter::secret(const SecretQuestion& questi
     return answer;
 }
 
-} // namespace rotaplan::sftp
+} // namespace rotaplan::remote

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "FtpListing.h"
+#include "FtpOptions.h"
+#include "KnownCertificates.h"
+#include "Prompter.h"
+#include "RemoteAddress.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rotaplan::ftp {
+
+// What a server tells of a file.
+struct RemoteFile {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+};
+
+// One control connection to an FTP server through one curl handle, kept open between requests
+// and made again when lost. Logs in when made: TLS as the address asks, the certificate checked
+// or accepted, the password from netrc or asked for. Paths are the server's: absolute, or
+// relative to the login folder. Used by one thread at a time; cancel() from any.
+class FtpConnection {
+public:
+    FtpConnection(std::string address, const RemoteAddress& remote, Prompter& prompter,
+                  FtpOptions options);
+    ~FtpConnection();
+    FtpConnection(const FtpConnection&) = delete;
+    FtpConnection& operator=(const FtpConnection&) = delete;
+
+    // The size and time of the file; nothing when the server has no file by that path. Throws
+    // PlatformError naming `shownName` when the server can't be asked.
+    std::optional<RemoteFile> statFile(const std::string& path, const std::string& shownName);
+    bool isFolder(const std::string& path, const std::string& shownName);
+    // The file's bytes, refused beyond kLargestFile.
+    std::string download(const std::string& path, const std::string& shownName);
+    std::string downloadRange(const std::string& path, const std::string& shownName,
+                              std::uint64_t offset, std::size_t size);
+    void upload(const std::string& path, std::string_view bytes, const std::string& shownName);
+    // Sends the commands in turn: false, with the server's answer in lastError(), when it refused
+    // one; throws PlatformError when it could not be asked.
+    bool commands(const std::vector<std::string>& lines);
+    // The entries of a folder whose names `keep` takes: MLSD, else LIST, else NLST, the first
+    // the server answers remembered. Lines that can't be read are left out with a note.
+    std::vector<ListedEntry> list(const std::string& folder, const std::string& shownName,
+                                  const std::function<bool(std::string_view)>& keep);
+
+    std::string lastError() const { return lastError_; }
+    // Whether the server answered the last request with a refusal (a 5xx reply).
+    bool lastRefused() const { return lastReply_.starts_with('5'); }
+    bool encrypted() const { return tls_ != CURLUSESSL_NONE; }
+
+    // Ends the running request and those that follow until reset(); any thread.
+    void cancel() { cancelled_ = true; }
+    void resetCancel() { cancelled_ = false; }
+    // What the user should hear of that did not fail: TLS not offered, lines left out.
+    std::vector<std::string> takeNotes();
+    void note(std::string text);
+
+    // Called by OpenSSL while a connection's certificate is checked.
+    int checkCertificate(void* storeContext);
+
+private:
+    using Configure = std::function<void(CURL*)>;
+    CURLcode perform(const Configure& configure);
+    CURLcode performOnce(const Configure& configure);
+    void prepare();
+    // Deals with a failure of the login, TLS or certificate: true to try again; throws when it
+    // can't be mended.
+    bool mended(CURLcode code);
+    std::string describe(CURLcode code) const;
+    std::string url(const std::string& path, bool folder) const;
+    std::string hostPort() const;
+    [[noreturn]] void fail(const std::string& action, const std::string& shownName,
+                           CURLcode code) const;
+
+    std::string address_;
+    RemoteAddress remote_;
+    Prompter& prompter_;
+    FtpOptions options_;
+    KnownCertificates known_;
+    CURL* handle_ = nullptr;
+    bool implicitTls_ = false;
+    curl_usessl tls_ = CURLUSESSL_ALL;
+    std::optional<std::string> password_;
+    int passwordsAsked_ = 0;
+    std::optional<CertificateFacts> rejected_;
+    bool certificateChanged_ = false;
+    enum class ListCommand { Mlsd, List, Nlst };
+    std::optional<ListCommand> listCommand_;
+    std::string entryPath_;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    std::string lastReply_;
+    std::string lastError_;
+    std::atomic<bool> cancelled_{false};
+    std::mutex notesMutex_;
+    std::vector<std::string> notes_;
+};
+
+} // namespace rotaplan::ftp

@@ -1,0 +1,240 @@
+#include "FtpGameFolder.h"
+
+#include "AsciiCase.h"
+#include "FtpConnection.h"
+#include "FtpSave.h"
+#include "MaskMatch.h"
+#include "PlatformError.h"
+
+#include <map>
+
+namespace rotaplan::ftp {
+
+namespace {
+
+constexpr const char* kCycleFile = "mapcycle.txt";
+constexpr const char* kMapsFolder = "maps";
+
+// The kind of an entry the listing could not tell: a file answers SIZE, a folder does not.
+bool isRegular(FtpConnection& connection, const ListedEntry& entry, const std::string& path,
+               const std::string& shownName) {
+    if (entry.type != ListedEntry::Type::Unknown)
+        return entry.type == ListedEntry::Type::File;
+    return connection.statFile(path, shownName).has_value();
+}
+
+class FtpMapsListing : public MapsListing {
+public:
+    FtpMapsListing(FtpConnection& connection, std::string folder, std::string shownName,
+                   std::vector<ListedEntry> entries)
+        : connection_(connection), folder_(std::move(folder)), shownName_(std::move(shownName)),
+          entries_(std::move(entries)) {}
+
+    bool next(std::string& name) override {
+        if (next_ >= entries_.size())
+            return false;
+        name = entries_[next_++].name;
+        return true;
+    }
+
+    bool isRegularFile() const override {
+        if (next_ == 0)
+            return false;
+        const ListedEntry& entry = entries_[next_ - 1];
+        return isRegular(connection_, entry, remotePath(folder_, entry.name),
+                         shownName_ + "/" + entry.name);
+    }
+
+private:
+    FtpConnection& connection_;
+    std::string folder_;
+    std::string shownName_;
+    std::vector<ListedEntry> entries_;
+    std::size_t next_ = 0;
+};
+
+// The entries of each folder asked about, each folder listed once per batch.
+class Listings {
+public:
+    explicit Listings(FtpConnection& connection) : connection_(connection) {}
+
+    const std::vector<ListedEntry>& of(const std::string& folder) {
+        auto [at, added] = listed_.try_emplace(folder);
+        if (!added)
+            return at->second;
+        try {
+            at->second = connection_.list(folder, folder, [](std::string_view) { return true; });
+        } catch (const PlatformError&) {
+            // A folder the server refuses to list holds nothing found; a lost server is an error.
+            if (!connection_.lastRefused())
+                throw;
+        }
+        return at->second;
+    }
+
+private:
+    FtpConnection& connection_;
+    std::map<std::string, std::vector<ListedEntry>> listed_;
+};
+
+FoundFile findFile(FtpConnection& connection, Listings& listings, const std::string& root,
+                   const std::string& path, const std::string& shownName) {
+    std::string actual;
+    bool otherCase = false;
+    ListedEntry last;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string wanted = path.substr(start, end - start);
+        const ListedEntry* spelled = nullptr;
+        for (const ListedEntry& entry :
+             listings.of(actual.empty() ? root : remotePath(root, actual))) {
+            if (entry.name == wanted ||
+                (spelled == nullptr && fs::equalIgnoringAsciiCase(entry.name, wanted)))
+                spelled = &entry;
+        }
+        if (spelled == nullptr)
+            return {};
+        otherCase = otherCase || spelled->name != wanted;
+        actual += (actual.empty() ? "" : "/") + spelled->name;
+        last = *spelled;
+        start = end + 1;
+    }
+    FoundFile found{otherCase ? NameMatch::OtherCase : NameMatch::Exact, actual, false, 0};
+    if (last.type == ListedEntry::Type::Unknown) {
+        if (const auto file = connection.statFile(remotePath(root, actual), shownName)) {
+            found.regularFile = true;
+            found.size = file->size;
+        }
+    } else {
+        found.regularFile = last.type == ListedEntry::Type::File;
+        found.size = last.size.value_or(0);
+    }
+    return found;
+}
+
+class FtpFileRanges : public FileRanges {
+public:
+    FtpFileRanges(FtpConnection& connection, std::string path, std::string shownName)
+        : connection_(connection), path_(std::move(path)), shownName_(std::move(shownName)) {
+        const std::optional<RemoteFile> file = connection_.statFile(path_, shownName_);
+        if (!file)
+            throw PlatformError(
+                "Cannot open file \"" + shownName_ + "\". " +
+                (connection_.lastError().empty() ? "Not a regular file" : connection_.lastError()));
+        size_ = file->size;
+    }
+
+    std::uint64_t size() const override { return size_; }
+
+    std::size_t read(std::uint64_t offset, char* data, std::size_t size) override {
+        if (offset >= size_ || size == 0)
+            return 0;
+        const std::string bytes = connection_.downloadRange(
+            path_, shownName_, offset,
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset)));
+        std::copy(bytes.begin(), bytes.end(), data);
+        return bytes.size();
+    }
+
+private:
+    FtpConnection& connection_;
+    std::string path_;
+    std::string shownName_;
+    std::uint64_t size_ = 0;
+};
+
+} // namespace
+
+FtpGameFolder::FtpGameFolder(std::string address, RemoteAddress remote, Prompter& prompter,
+                             FtpOptions options)
+    : address_(std::move(address)), remote_(std::move(remote)),
+      connection_(
+          std::make_unique<FtpConnection>(address_, remote_, prompter, std::move(options))) {}
+
+FtpGameFolder::~FtpGameFolder() = default;
+
+std::string FtpGameFolder::cycleFileName() const { return address_ + "/" + kCycleFile; }
+
+std::string FtpGameFolder::mapsFolderName() const { return address_ + "/" + kMapsFolder; }
+
+std::string FtpGameFolder::pathOf(const char* name) const { return remotePath(remote_.path, name); }
+
+std::string FtpGameFolder::rootPath() const {
+    const std::size_t cut = remote_.path.find_last_of('/');
+    if (cut == std::string::npos)
+        return {};
+    return cut == 0 ? "/" : remote_.path.substr(0, cut);
+}
+
+FtpConnection& FtpGameFolder::connection() {
+    connection_->resetCancel();
+    return *connection_;
+}
+
+void FtpGameFolder::cancel() { connection_->cancel(); }
+
+std::vector<std::string> FtpGameFolder::takeNotes() { return connection_->takeNotes(); }
+
+bool FtpGameFolder::hasCycleFile() {
+    FtpConnection& ftp = connection();
+    if (ftp.statFile(pathOf(kCycleFile), cycleFileName()))
+        return true;
+    dealWithLeftovers(ftp, {remote_.path, kCycleFile, cycleFileName()});
+    return ftp.statFile(pathOf(kCycleFile), cycleFileName()).has_value();
+}
+
+bool FtpGameFolder::hasMapsFolder() {
+    return connection().isFolder(pathOf(kMapsFolder), mapsFolderName());
+}
+
+LoadedCycleFile FtpGameFolder::readCycleFile() {
+    FtpConnection& ftp = connection();
+    const std::string shown = cycleFileName();
+    const std::optional<RemoteFile> file = ftp.statFile(pathOf(kCycleFile), shown);
+    if (!file)
+        throw PlatformError("Cannot open file \"" + shown + "\". " +
+                            (ftp.lastError().empty() ? "Not a regular file" : ftp.lastError()));
+    LoadedCycleFile loaded;
+    loaded.stamp = stampOf(*file);
+    loaded.bytes = ftp.download(pathOf(kCycleFile), shown);
+    return loaded;
+}
+
+FileStamp FtpGameFolder::replaceCycleFile(const ContentPieces& content, const FileStamp* expected) {
+    return replaceRemoteFile(connection(), {remote_.path, kCycleFile, cycleFileName()}, content,
+                             expected);
+}
+
+std::unique_ptr<MapsListing> FtpGameFolder::listMaps(const std::string& mask) {
+    FtpConnection& ftp = connection();
+    const std::string folder = pathOf(kMapsFolder);
+    std::vector<ListedEntry> entries =
+        ftp.list(folder, mapsFolderName(),
+                 [&](std::string_view name) { return fs::matchesMask(name, mask); });
+    return std::make_unique<FtpMapsListing>(ftp, folder, mapsFolderName(), std::move(entries));
+}
+
+std::string FtpGameFolder::fileName(const std::string& path) const {
+    requireFolderRelativePath(path);
+    return address_.substr(0, address_.find_last_of('/') + 1) + path;
+}
+
+std::vector<FoundFile> FtpGameFolder::findFiles(const std::vector<std::string>& paths) {
+    FtpConnection& ftp = connection();
+    Listings listings(ftp);
+    std::vector<FoundFile> found;
+    found.reserve(paths.size());
+    for (const std::string& path : paths) {
+        requireFolderRelativePath(path);
+        found.push_back(findFile(ftp, listings, rootPath(), path, fileName(path)));
+    }
+    return found;
+}
+
+std::unique_ptr<FileRanges> FtpGameFolder::openFile(const std::string& path) {
+    requireFolderRelativePath(path);
+    return std::make_unique<FtpFileRanges>(connection(), remotePath(rootPath(), path),
+                                           fileName(path));
+}
+
+} // namespace rotaplan::ftp

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "FtpOptions.h"
+#include "GameFolder.h"
+#include "Prompter.h"
+#include "RemoteAddress.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rotaplan::ftp {
+
+class FtpConnection;
+
+// A game folder on another machine, reached over FTP or FTPS. Connects when made; the connection
+// is kept and made again when lost. Used by one thread at a time; cancel() from any.
+class FtpGameFolder : public GameFolder {
+public:
+    FtpGameFolder(std::string address, RemoteAddress remote, Prompter& prompter,
+                  FtpOptions options);
+    ~FtpGameFolder() override;
+
+    const std::string& address() const override { return address_; }
+    std::string cycleFileName() const override;
+    std::string mapsFolderName() const override;
+    bool hasCycleFile() override;
+    bool hasMapsFolder() override;
+    LoadedCycleFile readCycleFile() override;
+    FileStamp replaceCycleFile(const ContentPieces& content, const FileStamp* expected) override;
+    std::unique_ptr<MapsListing> listMaps(const std::string& mask) override;
+    // A save here never writes in place: nothing is left half-written to find.
+    InterruptedSave interruptedSave(bool) override { return {}; }
+    std::string fileName(const std::string& path) const override;
+    std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) override;
+    std::unique_ptr<FileRanges> openFile(const std::string& path) override;
+
+    // Ends the running call with "Cancelled"; from any thread.
+    void cancel();
+    // What the user should be told that did not fail: no TLS offered, a mode not kept, listing
+    // lines left out.
+    std::vector<std::string> takeNotes();
+
+private:
+    FtpConnection& connection();
+    std::string pathOf(const char* name) const;
+    // The folder that holds the game folder and its siblings, on the server.
+    std::string rootPath() const;
+
+    std::string address_;
+    RemoteAddress remote_;
+    std::unique_ptr<FtpConnection> connection_;
+};
+
+} // namespace rotaplan::ftp

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace rotaplan::ftp {
+
+// How game folders over FTP and FTPS are reached.
+struct FtpOptions {
+    // Trust a certificate the system's authorities do not without asking, and remember it.
+    bool acceptNewCertificate = false;
+    // Said after the refusal of an untrusted certificate: how this program lets the user accept
+    // it.
+    std::string untrustedCertificateAdvice;
+    // The file that remembers accepted certificates, a line per host:port; empty to remember
+    // none beyond this folder's life.
+    std::string knownCertificatesPath;
+    // The user's netrc; empty for ~/.netrc.
+    std::string netrcPath;
+    // The authorities' certificates; empty for the system's.
+    std::string authoritiesFile;
+    // How long connecting may take, and how long a server may go without answering or a
+    // transfer without moving.
+    std::chrono::milliseconds connectLimit{20000};
+    std::chrono::milliseconds stallLimit{20000};
+};
+
+} // namespace rotaplan::ftp

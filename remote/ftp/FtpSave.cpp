@@ -1,0 +1,152 @@
+#include "FtpSave.h"
+
+#include "LeftoverNames.h"
+#include "PlatformError.h"
+
+#include <cstdio>
+
+namespace rotaplan::ftp {
+
+namespace {
+
+using remote::kBackupEnd;
+using remote::kTemporaryEnd;
+using remote::leftoverName;
+using remote::leftoverTime;
+
+[[noreturn]] void refuse(const SaveTarget& target, const std::string& why) {
+    throw PlatformError("Cannot create file \"" + target.shownName + "\". " + why);
+}
+
+bool renamed(FtpConnection& connection, const std::string& from, const std::string& to) {
+    return connection.commands({"RNFR " + from, "RNTO " + to});
+}
+
+void removeQuietly(FtpConnection& connection, const std::string& path) {
+    try {
+        connection.commands({"DELE " + path});
+    } catch (const PlatformError&) {
+    }
+}
+
+// The file and its leftovers, as the folder lists them.
+std::vector<ListedEntry> listed(FtpConnection& connection, const SaveTarget& target) {
+    return connection.list(target.folder, target.shownName, [&](std::string_view name) {
+        return name == target.name || leftoverTime(target.name, name, kTemporaryEnd) ||
+               leftoverTime(target.name, name, kBackupEnd);
+    });
+}
+
+void dealWithListedLeftovers(FtpConnection& connection, const SaveTarget& target,
+                             const std::vector<ListedEntry>& entries) {
+    const std::int64_t oldest = remote::secondsNow() - remote::kLeftoverAge;
+    bool fileThere = false;
+    for (const ListedEntry& entry : entries)
+        fileThere = fileThere || entry.name == target.name;
+    for (const ListedEntry& entry : entries) {
+        const std::string path = remotePath(target.folder, entry.name);
+        if (const auto made = leftoverTime(target.name, entry.name, kTemporaryEnd);
+            made && *made < oldest)
+            removeQuietly(connection, path);
+        // A backup at any age: with the file missing, the save that made it failed half-way;
+        // with the file there, it is a copy no one needs.
+        if (leftoverTime(target.name, entry.name, kBackupEnd)) {
+            if (fileThere) {
+                removeQuietly(connection, path);
+            } else if (renamed(connection, path, remotePath(target.folder, target.name))) {
+                fileThere = true;
+            }
+        }
+    }
+}
+
+// Old → backup, new → the name, backup removed: the name is without a file for one step only,
+// and the old file goes back if the second step fails.
+void replaceThroughBackup(FtpConnection& connection, const SaveTarget& target,
+                          const std::string& temporary, const std::string& path) {
+    const std::string backup = remotePath(target.folder, leftoverName(target.name, kBackupEnd));
+    if (!renamed(connection, path, backup)) {
+        const std::string why = connection.lastError();
+        removeQuietly(connection, temporary);
+        refuse(target, why);
+    }
+    if (!renamed(connection, temporary, path)) {
+        const std::string why = connection.lastError();
+        renamed(connection, backup, path);
+        removeQuietly(connection, temporary);
+        refuse(target, why);
+    }
+    removeQuietly(connection, backup);
+}
+
+} // namespace
+
+std::string remotePath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+fs::FileStamp stampOf(const RemoteFile& file) {
+    fs::FileStamp stamp;
+    stamp.exists = true;
+    stamp.size = file.size;
+    stamp.modified = file.modified;
+    return stamp;
+}
+
+void dealWithLeftovers(FtpConnection& connection, const SaveTarget& target) {
+    dealWithListedLeftovers(connection, target, listed(connection, target));
+}
+
+fs::FileStamp replaceRemoteFile(FtpConnection& connection, const SaveTarget& target,
+                                const fs::ContentPieces& content, const fs::FileStamp* expected) {
+    const std::vector<ListedEntry> entries = listed(connection, target);
+    dealWithListedLeftovers(connection, target, entries);
+    const std::string path = remotePath(target.folder, target.name);
+    const std::optional<RemoteFile> old = connection.statFile(path, target.shownName);
+    if (expected != nullptr && (old ? stampOf(*old) : fs::FileStamp{}) != *expected)
+        throw FileChanged(target.shownName + " was changed by another program since it was read");
+    std::optional<unsigned> mode;
+    for (const ListedEntry& entry : entries) {
+        if (entry.name == target.name)
+            mode = entry.mode;
+    }
+
+    std::string bytes;
+    content([&](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    });
+    const std::string temporary =
+        remotePath(target.folder, leftoverName(target.name, kTemporaryEnd));
+    try {
+        connection.upload(temporary, bytes, target.shownName);
+    } catch (const PlatformError&) {
+        removeQuietly(connection, temporary);
+        throw;
+    }
+    if (old && mode) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", *mode);
+        if (!connection.commands({"SITE CHMOD " + std::string(octal) + " " + temporary}))
+            connection.note(target.shownName + ": its mode " + octal +
+                            " could not be kept; the server's default applies (" +
+                            connection.lastError() + ")");
+    }
+    if (!renamed(connection, temporary, path)) {
+        if (!old) {
+            const std::string why = connection.lastError();
+            removeQuietly(connection, temporary);
+            refuse(target, why);
+        }
+        replaceThroughBackup(connection, target, temporary, path);
+    }
+    const std::optional<RemoteFile> written = connection.statFile(path, target.shownName);
+    if (!written)
+        throw PlatformError("Cannot write file \"" + target.shownName + "\". " +
+                            connection.lastError());
+    return stampOf(*written);
+}
+
+} // namespace rotaplan::ftp
