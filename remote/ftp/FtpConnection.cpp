@@ -97,6 +97,9 @@ std::size_t giveBytes(char* data, std::size_t size, std::size_t count, void* sou
     return given;
 }
 
+// What a request without a body still writes: the facts of a file, as HTTP headers.
+std::size_t dropBytes(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+
 std::size_t takeReply(char* data, std::size_t size, std::size_t count, void* reply) {
     std::string_view line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -154,7 +157,10 @@ std::string FtpConnection::hostPort() const {
 }
 
 std::string FtpConnection::url(const std::string& path, bool folder) const {
-    std::string text = (implicitTls_ ? "ftps://" : "ftp://") + hostPort() + "/";
+    // The user in the URL, where curl looks the password up in netrc.
+    std::string text = (implicitTls_ ? "ftps://" : "ftp://") +
+                       (remote_.user.empty() ? std::string() : percentEncoded(remote_.user) + "@") +
+                       hostPort() + "/";
     // "%2F" starts an absolute path; a path without it is relative to the login folder.
     if (path.starts_with('/'))
         text += "%2F" + percentEncoded(std::string_view(path).substr(1));
@@ -173,6 +179,7 @@ void FtpConnection::prepare() {
     set(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
     set(handle_, CURLOPT_HEADERFUNCTION, takeReply);
     set(handle_, CURLOPT_HEADERDATA, &lastReply_);
+    set(handle_, CURLOPT_WRITEFUNCTION, dropBytes);
     set(handle_, CURLOPT_NOPROGRESS, 0L);
     set(handle_, CURLOPT_XFERINFOFUNCTION, progressed);
     set(handle_, CURLOPT_XFERINFODATA, &cancelled_);
@@ -191,8 +198,6 @@ void FtpConnection::prepare() {
     set(handle_, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
     if (!options_.netrcPath.empty())
         set(handle_, CURLOPT_NETRC_FILE, options_.netrcPath.c_str());
-    if (!remote_.user.empty())
-        set(handle_, CURLOPT_USERNAME, remote_.user.c_str());
     if (password_)
         set(handle_, CURLOPT_PASSWORD, password_->c_str());
 }
@@ -448,6 +453,9 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
         curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &reply);
         return reply == 500 || reply == 501 || reply == 502 || reply == 504;
     };
+    // Not every server gives the mode unasked; "*": one that won't is no failure.
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> askForModes(
+        curl_slist_append(nullptr, "*OPTS MLST type;size;modify;unix.mode;"), curl_slist_free_all);
     const bool settled = listCommand_.has_value();
     for (ListCommand command = listCommand_.value_or(ListCommand::Mlsd);;) {
         std::vector<ListedEntry> entries;
@@ -493,8 +501,10 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
             set(handle, CURLOPT_URL, url(folder, true).c_str());
             set(handle, CURLOPT_WRITEFUNCTION, takeBytes);
             set(handle, CURLOPT_WRITEDATA, &sink);
-            if (command == ListCommand::Mlsd)
+            if (command == ListCommand::Mlsd) {
                 set(handle, CURLOPT_CUSTOMREQUEST, "MLSD");
+                set(handle, CURLOPT_QUOTE, askForModes.get());
+            }
             if (command == ListCommand::Nlst)
                 set(handle, CURLOPT_DIRLISTONLY, 1L);
         });

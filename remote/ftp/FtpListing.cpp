@@ -203,9 +203,11 @@ ParsedLine parseMlsdLine(std::string_view line) {
         } else if (key == "size") {
             listed.size = number(value);
         } else if (key == "unix.mode") {
-            if (!value.empty() && value.size() <= 5 &&
-                value.find_first_not_of("01234567") == std::string::npos)
-                listed.mode = static_cast<unsigned>(std::stoul(value, nullptr, 8)) & 07777u;
+            // pyftpdlib writes Python's "0o644".
+            const std::string octal = value.starts_with("0o") ? value.substr(2) : value;
+            if (!octal.empty() && octal.size() <= 5 &&
+                octal.find_first_not_of("01234567") == std::string::npos)
+                listed.mode = static_cast<unsigned>(std::stoul(octal, nullptr, 8)) & 07777u;
         }
     }
     if (!typed)
