@@ -116,6 +116,15 @@ template <typename Value> void set(CURL* handle, CURLoption option, Value value)
     curl_easy_setopt(handle, option, value);
 }
 
+// libcurl before 8.9 can close a TLS 1.3 data connection before the last bytes of an upload
+// are out (curl/curl#13904): at most TLS 1.2 there.
+long tlsVersions() {
+    const long least = CURL_SSLVERSION_TLSv1_2;
+    // CURL_SSLVERSION_MAX_TLSv1_2, spelled without the enum arithmetic it is made of.
+    const long most = least << 16;
+    return curl_version_info(CURLVERSION_NOW)->version_num < 0x080900 ? least | most : least;
+}
+
 long seconds(std::chrono::milliseconds limit) {
     return std::max(1L, static_cast<long>((limit.count() + 999) / 1000));
 }
@@ -191,6 +200,7 @@ void FtpConnection::prepare() {
     set(handle_, CURLOPT_LOW_SPEED_TIME, seconds(options_.stallLimit));
     set(handle_, CURLOPT_USE_SSL, static_cast<long>(tls_));
     set(handle_, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    set(handle_, CURLOPT_SSLVERSION, tlsVersions());
     set(handle_, CURLOPT_SSL_VERIFYPEER, 0L);
     set(handle_, CURLOPT_SSL_VERIFYHOST, 0L);
     set(handle_, CURLOPT_SSL_CTX_FUNCTION, sslContextReady);
@@ -305,6 +315,8 @@ std::string FtpConnection::describe(CURLcode code) const {
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
         return "Cancelled";
+    case CURLE_USE_SSL_FAILED:
+        return "The server offers no TLS, which an ftps:// address requires";
     case CURLE_OPERATION_TIMEDOUT:
         if (said.find("too slow") != std::string::npos)
             return "The transfer stopped moving for " + limit;

@@ -122,6 +122,12 @@ fs::FileStamp replaceRemoteFile(FtpConnection& connection, const SaveTarget& tar
         remotePath(target.folder, leftoverName(target.name, kTemporaryEnd));
     try {
         connection.upload(temporary, bytes, target.shownName);
+        // A server may answer 226 for an upload cut short: what it holds is counted first.
+        const std::optional<RemoteFile> uploaded = connection.statFile(temporary, target.shownName);
+        if (!uploaded || uploaded->size != bytes.size())
+            throw PlatformError("Cannot write file \"" + target.shownName + "\". The server kept " +
+                                std::to_string(uploaded ? uploaded->size : 0) + " of " +
+                                std::to_string(bytes.size()) + " bytes");
     } catch (const PlatformError&) {
         removeQuietly(connection, temporary);
         throw;

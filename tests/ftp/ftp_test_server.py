@@ -6,7 +6,7 @@ import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -16,6 +16,46 @@ class ReadableTlsDataHandler(TLS_DTPHandler):
 
     def readable(self):
         return self._ssl_accepting or super().readable()
+
+    def handle_read_event(self):
+        super().handle_read_event()
+        # OpenSSL may hold records it read ahead, which the socket no longer signals.
+        while (self._ssl_established and not self._closed and self.receive
+               and self.socket.pending() > 0):
+            DTPHandler.handle_read(self)
+
+
+def cutting(base, after):
+    class Handler(base):
+        """Drops the connection, both channels, once an upload passed `after` bytes."""
+
+        def handle_read(self):
+            super().handle_read()
+            if self.tot_bytes_received > after and not self.cmd_channel._closed:
+                self.cmd_channel.close()
+
+        handle_read_event = handle_read
+
+    return Handler
+
+
+def truncating(base, keep):
+    """Keeps only the first `keep` bytes of an upload and reports it complete all the same."""
+
+    class Handler(base):
+        def write_kept(self, chunk):
+            room = max(0, keep - self.kept)
+            self.kept += len(chunk)
+            return chunk[:room]
+
+        def enable_receiving(self, type, cmd):
+            self.kept = 0
+            super().enable_receiving(type, cmd)
+            wrapper = self._data_wrapper
+            self._data_wrapper = (lambda chunk: self.write_kept(wrapper(chunk))) if wrapper \
+                else self.write_kept
+
+    return Handler
 
 
 def habits(base, args):
@@ -27,8 +67,6 @@ def habits(base, args):
                 return
             return super().ftp_RNTO(path)
 
-    if args.no_mlsd:
-        Handler.proto_cmds = {k: v for k, v in base.proto_cmds.items() if k != "MLSD"}
     return Handler
 
 
@@ -40,7 +78,8 @@ def main():
     parser.add_argument("--certificate")
     parser.add_argument("--key")
     parser.add_argument("--refuse-rename-over", action="store_true")
-    parser.add_argument("--no-mlsd", action="store_true")
+    parser.add_argument("--cut-uploads-after", type=int)
+    parser.add_argument("--truncate-uploads-at", type=int)
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -53,8 +92,14 @@ def main():
         handler.dtp_handler = ReadableTlsDataHandler
     else:
         handler = habits(FTPHandler, args)
+    if args.cut_uploads_after is not None:
+        handler.dtp_handler = cutting(handler.dtp_handler, args.cut_uploads_after)
+    if args.truncate_uploads_at is not None:
+        handler.dtp_handler = truncating(handler.dtp_handler, args.truncate_uploads_at)
     handler.authorizer = authorizer
     handler.banner = "test server ready"
+    # Refused logins answered at once, within the clients' stall limits.
+    handler.auth_failed_timeout = 0.1
     handler.passive_ports = None
     handler.permit_privileged_ports = False
 

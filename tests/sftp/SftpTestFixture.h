@@ -2,6 +2,7 @@
 
 #include "GameFolder.h"
 #include "NetworkFolderOpener.h"
+#include "ScriptedPrompter.h"
 #include "SftpOptions.h"
 #include "SshServer.h"
 #include "TempDir.h"
@@ -22,33 +23,6 @@ inline std::unique_ptr<GameFolderOpener> networkFolderOpener(Prompter& prompter,
                                                              SftpOptions options) {
     return remote::networkFolderOpener(prompter, {.sftp = std::move(options), .ftp = {}});
 }
-
-// Gives the answers it was given, in order, and records what it was asked.
-class ScriptedPrompter : public Prompter {
-public:
-    std::deque<std::optional<std::string>> answers;
-    std::vector<std::string> prompts;
-    std::vector<std::string> accounts;
-    std::vector<std::string> refused;
-    std::vector<HostKeyFacts> hostKeysShown;
-    bool acceptHost = false;
-
-    std::optional<std::string> secret(const SecretQuestion& question) override {
-        prompts.push_back(question.prompt);
-        accounts.push_back(question.account);
-        if (answers.empty())
-            return std::nullopt;
-        std::optional<std::string> answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void secretRefused(const std::string& account) override { refused.push_back(account); }
-    bool acceptNewHostKey(const HostKeyFacts& facts) override {
-        hostKeysShown.push_back(facts);
-        return acceptHost;
-    }
-    std::string whyNoSecret() const override { return "No one to ask."; }
-};
 
 // A game folder of the test's own on the suite's server: cstrike with maps and mapcycle.txt.
 class SftpTest : public ::testing::Test {

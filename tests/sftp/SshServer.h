@@ -52,9 +52,6 @@ private:
 inline constexpr const char* kTestPassword = "Corr3ct-Horse";
 std::optional<std::string> passwordUser();
 
-// Runs a command through the shell; its standard output, or throws when it fails.
-std::string runCommand(const std::string& command);
-
 // The suite's one server, started on first use and stopped at the end.
 SshServer& sshServer();
 

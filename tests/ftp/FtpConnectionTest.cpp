@@ -1,0 +1,162 @@
+#include "CheckCommand.h"
+#include "CoreTestHelpers.h"
+#include "FtpTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace rotaplan::testing {
+namespace {
+
+std::string account(int port) { return "ftp://alice@127.0.0.1:" + std::to_string(port); }
+
+TEST_F(FtpLoginTest, NetrcGivesThePasswordWithoutAsking) {
+    EXPECT_EQ(open()->readCycleFile().bytes, "de_dust2\r\nde_aztec\n");
+    EXPECT_EQ(prompter_.prompts, std::vector<std::string>{});
+}
+
+TEST_F(FtpLoginTest, APasswordIsAskedForUntilTheServerTakesOne) {
+    writeBytes(netrc(), "");
+    prompter_.answers = {"wrong", kFtpPassword};
+    EXPECT_EQ(open()->readCycleFile().bytes, "de_dust2\r\nde_aztec\n");
+    EXPECT_EQ(prompter_.prompts, (std::vector<std::string>{"Password for alice@127.0.0.1: ",
+                                                           "Password for alice@127.0.0.1: "}));
+    EXPECT_EQ(prompter_.accounts, std::vector<std::string>(2, account(pyftpdlibTls().port())));
+    EXPECT_EQ(prompter_.refused, std::vector<std::string>{account(pyftpdlibTls().port())});
+}
+
+TEST_F(FtpLoginTest, WrongPasswordsAreRefusedWithoutShowingThem) {
+    writeBytes(netrc(), "");
+    prompter_.answers = {"first-wrong", "second-wrong", "third-wrong"};
+    const std::string refused = thrownMessage([&] { open(); });
+    EXPECT_TRUE(refused.starts_with(address() + ": Login incorrect")) << refused;
+    EXPECT_EQ(refused.find("wrong"), std::string::npos) << refused;
+    EXPECT_EQ(prompter_.refused.size(), 3u);
+
+    prompter_.answers = {};
+    const std::string none = thrownMessage([&] { open(); });
+    EXPECT_EQ(none, address() + ": Login incorrect: no password was given. No one to ask.");
+}
+
+TEST_F(FtpLoginTest, AnUntrustedCertificateIsShownAcceptedAndRemembered) {
+    std::filesystem::remove(knownCertificates());
+    const std::string port = std::to_string(pyftpdlibTls().port());
+    const std::string refused = thrownMessage([&] { open(); });
+    EXPECT_EQ(refused, address() + ": the certificate of 127.0.0.1:" + port +
+                           " is not trusted (self-signed certificate). Its " +
+                           testCertificate().fingerprint + ", subject CN=localhost.");
+    ASSERT_EQ(prompter_.certificatesShown.size(), 1u);
+    const CertificateFacts& shown = prompter_.certificatesShown[0];
+    EXPECT_EQ(shown.host, "127.0.0.1:" + port);
+    EXPECT_EQ(shown.fingerprint, testCertificate().fingerprint);
+    EXPECT_EQ(shown.subject, "CN=localhost");
+    EXPECT_EQ(shown.issuer, "CN=localhost");
+    EXPECT_FALSE(std::filesystem::exists(knownCertificates()));
+
+    prompter_.acceptCertificate = true;
+    EXPECT_EQ(open()->readCycleFile().bytes, "de_dust2\r\nde_aztec\n");
+    EXPECT_EQ(readBytes(knownCertificates()),
+              "127.0.0.1:" + port + " " + testCertificate().fingerprint + "\n");
+
+    prompter_.acceptCertificate = false;
+    prompter_.certificatesShown.clear();
+    EXPECT_EQ(open()->readCycleFile().bytes, "de_dust2\r\nde_aztec\n");
+    EXPECT_TRUE(prompter_.certificatesShown.empty());
+}
+
+TEST_F(FtpLoginTest, AChangedCertificateIsRefusedWithAWarningAndNotOffered) {
+    const std::string port = std::to_string(pyftpdlibTls().port());
+    writeBytes(knownCertificates(), "127.0.0.1:" + port + " SHA256:00:11\n");
+    prompter_.acceptCertificate = true;
+    FtpOptions told = options();
+    told.acceptNewCertificate = true;
+    const std::string refused = thrownMessage([&] { open(address(), told); });
+    EXPECT_TRUE(refused.starts_with(address() + ": WARNING: the certificate of 127.0.0.1:" + port +
+                                    " has changed since it was accepted (now " +
+                                    testCertificate().fingerprint + ")"))
+        << refused;
+    EXPECT_TRUE(prompter_.certificatesShown.empty());
+    EXPECT_EQ(readBytes(knownCertificates()), "127.0.0.1:" + port + " SHA256:00:11\n");
+}
+
+TEST_F(FtpLoginTest, ACertificateTheAuthoritiesVouchForIsTakenUnasked) {
+    std::filesystem::remove(knownCertificates());
+    FtpOptions trusting = options();
+    trusting.authoritiesFile = testCertificate().certificate;
+    EXPECT_EQ(open(address(), trusting)->readCycleFile().bytes, "de_dust2\r\nde_aztec\n");
+    EXPECT_TRUE(prompter_.certificatesShown.empty());
+    EXPECT_FALSE(std::filesystem::exists(knownCertificates()));
+}
+
+TEST_F(FtpLoginTest, FtpsRequiresTlsWhichAPlainServerRefuses) {
+    EXPECT_EQ(open("ftps" + address().substr(3), options())->readCycleFile().bytes,
+              "de_dust2\r\nde_aztec\n");
+    if (!pyftpdlibPlain().refusal().empty())
+        GTEST_SKIP() << pyftpdlibPlain().refusal();
+    const std::string where =
+        "ftps://alice@127.0.0.1:" + std::to_string(pyftpdlibPlain().port()) + serverPath_;
+    const std::string refused = thrownMessage([&] { open(where, options()); });
+    EXPECT_TRUE(refused.starts_with(where + ": ")) << refused;
+    EXPECT_NE(refused.find("TLS"), std::string::npos) << refused;
+}
+
+TEST_F(FtpLoginTest, PlainFtpSaysPlainlyThatNothingIsEncrypted) {
+    if (!pyftpdlibPlain().refusal().empty())
+        GTEST_SKIP() << pyftpdlibPlain().refusal();
+    const std::string where =
+        "ftp://alice@127.0.0.1:" + std::to_string(pyftpdlibPlain().port()) + serverPath_;
+    std::filesystem::create_directories(pyftpdlibPlain().servedFolder() + serverPath_);
+    writeBytes(pyftpdlibPlain().servedFolder() + serverPath_ + "/mapcycle.txt", "de_plain\n");
+    writeBytes(netrc(), "");
+    prompter_.answers = {kFtpPassword};
+    const std::unique_ptr<GameFolder> folder = open(where, options());
+    EXPECT_EQ(folder->readCycleFile().bytes, "de_plain\n");
+    EXPECT_EQ(prompter_.prompts,
+              std::vector<std::string>{"Password for alice@127.0.0.1 (sent unencrypted: the "
+                                       "server offers no TLS): "});
+    EXPECT_EQ(notesOf(*folder),
+              std::vector<std::string>{where + ": the server offers no TLS; the password and the "
+                                               "files cross the network unencrypted"});
+
+    // With TLS offered, nothing is said.
+    EXPECT_EQ(notesOf(*open()), std::vector<std::string>{});
+}
+
+TEST_F(FtpLoginTest, TheCommandLineRefusesAnUntrustedCertificateUnlessTold) {
+    std::filesystem::remove(knownCertificates());
+    std::vector<std::string> plain{address()};
+    remote::NetworkOptions unknown = remote::takeNetworkOptions(plain);
+    unknown.ftp.netrcPath = netrc();
+    unknown.ftp.knownCertificatesPath = knownCertificates();
+    std::ostringstream out, err;
+    EXPECT_EQ(
+        runCheckCommand(plain, "", out, err, *remote::networkFolderOpener(prompter_, unknown)), 2);
+    EXPECT_NE(err.str().find(testCertificate().fingerprint +
+                             ", subject CN=localhost. If the fingerprint is the server's, run "
+                             "again with --accept-new-certificate to trust it.\n"),
+              std::string::npos)
+        << err.str();
+
+    prompter_.certificatesShown.clear();
+    std::vector<std::string> told{"--accept-new-certificate", address()};
+    remote::NetworkOptions accepting = remote::takeNetworkOptions(told);
+    EXPECT_EQ(told, std::vector<std::string>{address()});
+    accepting.ftp.netrcPath = netrc();
+    accepting.ftp.knownCertificatesPath = knownCertificates();
+    std::ostringstream out2, err2;
+    runCheckCommand(told, "", out2, err2, *remote::networkFolderOpener(prompter_, accepting));
+    EXPECT_EQ(err2.str(), "");
+    EXPECT_TRUE(prompter_.certificatesShown.empty());
+    EXPECT_NE(readBytes(knownCertificates()).find(testCertificate().fingerprint),
+              std::string::npos);
+
+    std::ostringstream help, none;
+    EXPECT_EQ(remote::runNetworkCheckCommand({"--help"}, "", "", help, none, prompter_), 0);
+    EXPECT_NE(help.str().find("--accept-new-certificate  trust a TLS certificate"),
+              std::string::npos)
+        << help.str();
+}
+
+} // namespace
+} // namespace rotaplan::testing

@@ -1,0 +1,106 @@
+#include "CoreTestHelpers.h"
+#include "FtpTestFixture.h"
+#include "TcpProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace rotaplan::testing {
+namespace {
+
+// Against a server of the test's own, with the habits it asks for.
+class FtpHabitsTest : public FtpFolderFixture, public ::testing::Test {
+protected:
+    bool start(FtpServer::Habits habits) {
+        server_ = std::make_unique<PyftpdlibServer>(habits);
+        return prepare(*server_);
+    }
+
+    std::unique_ptr<PyftpdlibServer> server_;
+};
+
+TEST_F(FtpHabitsTest, AConnectionCutDuringTheUploadLeavesTheOldContent) {
+    if (!start({.tls = false, .cutUploadsAfter = 100 * 1024}))
+        GTEST_SKIP() << server_->refusal();
+    const std::unique_ptr<GameFolder> folder = open();
+    const LoadedCycleFile loaded = folder->readCycleFile();
+    const std::string content(400 * 1024, 'x');
+    const std::string refused = thrownMessage([&] {
+        folder->replaceCycleFile([&](const PutPiece& put) { return put(content); }, &loaded.stamp);
+    });
+    EXPECT_TRUE(refused.starts_with("Cannot write file \"" + address() + "/mapcycle.txt\". "))
+        << refused;
+    EXPECT_EQ(readBytes(cycleFile()), loaded.bytes);
+
+    // The next save works over a new connection.
+    folder->replaceCycleFile([&](const PutPiece& put) { return put("de_new\n"); }, &loaded.stamp);
+    EXPECT_EQ(readBytes(cycleFile()), "de_new\n");
+}
+
+// A server that keeps part of an upload yet answers 226: the short file never replaces the old.
+TEST_F(FtpHabitsTest, AnUploadTheServerCutShortIsNotPutInPlace) {
+    if (!start({.tls = false, .truncateUploadsAt = 1000}))
+        GTEST_SKIP() << server_->refusal();
+    const std::unique_ptr<GameFolder> folder = open();
+    const LoadedCycleFile loaded = folder->readCycleFile();
+    const std::string content(5000, 'x');
+    const std::string refused = thrownMessage([&] {
+        folder->replaceCycleFile([&](const PutPiece& put) { return put(content); }, &loaded.stamp);
+    });
+    EXPECT_EQ(refused, "Cannot write file \"" + address() +
+                           "/mapcycle.txt\". The server kept 1000 of 5000 bytes");
+    EXPECT_EQ(readBytes(cycleFile()), loaded.bytes);
+    EXPECT_EQ(folderNames(folder_), (std::vector<std::string>{"mapcycle.txt", "maps"}));
+}
+
+TEST_F(FtpHabitsTest, AServerThatWontRenameOverAFileGetsTheBackupSequence) {
+    if (!start({.tls = false, .refuseRenameOver = true}))
+        GTEST_SKIP() << server_->refusal();
+    const std::unique_ptr<GameFolder> folder = open();
+    const LoadedCycleFile loaded = folder->readCycleFile();
+    const FileStamp written = folder->replaceCycleFile(
+        [&](const PutPiece& put) { return put("de_new\r\n"); }, &loaded.stamp);
+    EXPECT_EQ(readBytes(cycleFile()), "de_new\r\n");
+    EXPECT_EQ(folderNames(folder_), (std::vector<std::string>{"mapcycle.txt", "maps"}));
+    EXPECT_EQ(folder->readCycleFile().stamp, written);
+}
+
+class FtpStallTest : public FtpFolderFixture, public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!prepare(pyftpdlibPlain()))
+            GTEST_SKIP() << "no FTP server for the test: " << pyftpdlibPlain().refusal();
+    }
+};
+
+TEST_F(FtpStallTest, AStalledServerGivesAnErrorWithinTheLimit) {
+    TcpProxy proxy(pyftpdlibPlain().port());
+    FtpOptions with = options();
+    with.stallLimit = std::chrono::milliseconds(2000);
+    const std::unique_ptr<GameFolder> folder = open(address("ftp", proxy.port()), with);
+    proxy.stall();
+    const auto started = std::chrono::steady_clock::now();
+    const std::string refused = thrownMessage([&] { folder->readCycleFile(); });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(refused, "Cannot open file \"" + address("ftp", proxy.port()) +
+                           "/mapcycle.txt\". The server stopped answering for 2 s");
+}
+
+TEST_F(FtpStallTest, CancelEndsAWaitingCallFromAnotherThread) {
+    TcpProxy proxy(pyftpdlibPlain().port());
+    const std::unique_ptr<GameFolder> folder = open(address("ftp", proxy.port()), options());
+    proxy.stall();
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        dynamic_cast<ftp::FtpGameFolder&>(*folder).cancel();
+    });
+    const std::string refused = thrownMessage([&] { folder->readCycleFile(); });
+    canceller.join();
+    EXPECT_EQ(refused,
+              "Cannot open file \"" + address("ftp", proxy.port()) + "/mapcycle.txt\". Cancelled");
+}
+
+} // namespace
+} // namespace rotaplan::testing
