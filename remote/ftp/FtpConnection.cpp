@@ -517,6 +517,10 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
                 set(handle, CURLOPT_CUSTOMREQUEST, "MLSD");
                 set(handle, CURLOPT_QUOTE, askForModes.get());
             }
+            // Without -a, servers such as vsftpd leave out names that start with a dot, which
+            // the leftovers of a save have.
+            if (command == ListCommand::List)
+                set(handle, CURLOPT_CUSTOMREQUEST, "LIST -a");
             if (command == ListCommand::Nlst)
                 set(handle, CURLOPT_DIRLISTONLY, 1L);
         });

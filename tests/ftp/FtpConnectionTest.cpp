@@ -120,6 +120,7 @@ TEST_F(FtpLoginTest, PlainFtpSaysPlainlyThatNothingIsEncrypted) {
                                                "files cross the network unencrypted"});
 
     // With TLS offered, nothing is said.
+    prompter_.answers = {kFtpPassword};
     EXPECT_EQ(notesOf(*open()), std::vector<std::string>{});
 }
 
