@@ -100,12 +100,24 @@ std::size_t giveBytes(char* data, std::size_t size, std::size_t count, void* sou
 // What a request without a body still writes: the facts of a file, as HTTP headers.
 std::size_t dropBytes(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
-std::size_t takeReply(char* data, std::size_t size, std::size_t count, void* reply) {
+// Keeps each line the server sends on the control connection.
+std::size_t takeReply(char* data, std::size_t size, std::size_t count, void* lines) {
     std::string_view line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
-    static_cast<std::string*>(reply)->assign(line);
+    static_cast<std::vector<std::string>*>(lines)->emplace_back(line);
     return size * count;
+}
+
+// The last line of each reply: "250 Rename successful."
+std::vector<std::string> finalReplies(const std::vector<std::string>& lines) {
+    std::vector<std::string> replies;
+    for (const std::string& line : lines) {
+        if (line.size() >= 4 && line[3] == ' ' &&
+            line.substr(0, 3).find_first_not_of("0123456789") == std::string::npos)
+            replies.push_back(line);
+    }
+    return replies;
 }
 
 int progressed(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -144,12 +156,21 @@ FtpConnection::FtpConnection(std::string address, const RemoteAddress& remote, P
     handle_ = curl_easy_init();
     if (handle_ == nullptr)
         throw PlatformError(address_ + ": the network library could not start");
+    // FEAT tells whether the server lists with MLSD, which some answer only after a delay when
+    // they don't.
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> features(
+        curl_slist_append(nullptr, "*FEAT"), curl_slist_free_all);
     const CURLcode code = perform([&](CURL* handle) {
         set(handle, CURLOPT_URL, url("", true).c_str());
         set(handle, CURLOPT_NOBODY, 1L);
+        set(handle, CURLOPT_QUOTE, features.get());
     });
     if (code != CURLE_OK)
         throw PlatformError(address_ + ": " + describe(code));
+    const auto mlst = std::find_if(lines_.begin(), lines_.end(), [](const std::string& line) {
+        return line.starts_with(" MLST") || line.starts_with(" mlst");
+    });
+    listCommand_ = mlst != lines_.end() ? ListCommand::Mlsd : ListCommand::List;
     char* entry = nullptr;
     if (curl_easy_getinfo(handle_, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
         entryPath_ = entry;
@@ -183,11 +204,11 @@ std::string FtpConnection::url(const std::string& path, bool folder) const {
 void FtpConnection::prepare() {
     curl_easy_reset(handle_);
     errorBuffer_[0] = '\0';
-    lastReply_.clear();
+    lines_.clear();
     rejected_.reset();
     set(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
     set(handle_, CURLOPT_HEADERFUNCTION, takeReply);
-    set(handle_, CURLOPT_HEADERDATA, &lastReply_);
+    set(handle_, CURLOPT_HEADERDATA, &lines_);
     set(handle_, CURLOPT_WRITEFUNCTION, dropBytes);
     set(handle_, CURLOPT_NOPROGRESS, 0L);
     set(handle_, CURLOPT_XFERINFOFUNCTION, progressed);
@@ -295,7 +316,7 @@ bool FtpConnection::mended(CURLcode code) {
         prompter_.secretRefused(account);
     if (remote_.user.empty() || passwordsAsked_ >= kMostPasswordTries)
         throw PlatformError(address_ + ": Login incorrect (" +
-                            (lastReply_.empty() ? describe(code) : lastReply_) + ")");
+                            (lastReply().empty() ? describe(code) : lastReply()) + ")");
     ++passwordsAsked_;
     std::string prompt = "Password for " + remote_.user + "@" + remote_.host;
     if (!encrypted())
@@ -307,6 +328,11 @@ bool FtpConnection::mended(CURLcode code) {
                             (why.empty() ? "" : " " + why));
     }
     return true;
+}
+
+std::string FtpConnection::lastReply() const {
+    const std::vector<std::string> replies = finalReplies(lines_);
+    return replies.empty() ? std::string() : replies.back();
 }
 
 std::string FtpConnection::describe(CURLcode code) const {
@@ -328,7 +354,7 @@ std::string FtpConnection::describe(CURLcode code) const {
     case CURLE_REMOTE_FILE_NOT_FOUND:
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_UPLOAD_FAILED:
-        return lastReply_.empty() ? said : "The server answered: " + lastReply_;
+        return lastReply().empty() ? said : "The server answered: " + lastReply();
     default:
         return said;
     }
@@ -373,11 +399,11 @@ std::optional<RemoteFile> FtpConnection::statFile(const std::string& path,
 bool FtpConnection::isFolder(const std::string& path, const std::string& shownName) {
     // Into the folder and back, so that later relative paths still start at the login folder.
     const std::string back = entryPath_.empty() ? "/" : entryPath_;
-    if (commands({"CWD " + (path.empty() ? back : path), "CWD " + back}))
-        return true;
-    if (lastReply_.starts_with("5"))
-        return false;
-    throw PlatformError("Cannot read folder \"" + shownName + "\". " + lastError_);
+    try {
+        return commands({"CWD " + (path.empty() ? back : path), "CWD " + back});
+    } catch (const PlatformError&) {
+        throw PlatformError("Cannot read folder \"" + shownName + "\". " + lastError_);
+    }
 }
 
 std::string FtpConnection::download(const std::string& path, const std::string& shownName) {
@@ -440,9 +466,11 @@ void FtpConnection::upload(const std::string& path, std::string_view bytes,
 }
 
 bool FtpConnection::commands(const std::vector<std::string>& lines) {
+    // "*": a refusal does not end the request, which would cost the connection; the replies
+    // tell what was refused.
     curl_slist* list = nullptr;
     for (const std::string& line : lines)
-        list = curl_slist_append(list, line.c_str());
+        list = curl_slist_append(list, ("*" + line).c_str());
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> owned(list,
                                                                             curl_slist_free_all);
     const CURLcode code = perform([&](CURL* handle) {
@@ -450,11 +478,23 @@ bool FtpConnection::commands(const std::vector<std::string>& lines) {
         set(handle, CURLOPT_NOBODY, 1L);
         set(handle, CURLOPT_QUOTE, list);
     });
-    if (code == CURLE_OK)
-        return true;
-    if (code == CURLE_QUOTE_ERROR)
+    if (code != CURLE_OK)
+        throw PlatformError(address_ + ": " + lastError_);
+    // The commands' replies are the last ones: nothing follows them in a request without a body.
+    const std::vector<std::string> replies = finalReplies(lines_);
+    if (replies.size() < lines.size()) {
+        lastError_ = "The server did not answer every command";
         return false;
-    throw PlatformError(address_ + ": " + lastError_);
+    }
+    for (auto reply = replies.end() - static_cast<std::ptrdiff_t>(lines.size());
+         reply != replies.end(); ++reply) {
+        if (!reply->starts_with('2') && !reply->starts_with('3')) {
+            refused_ = reply->starts_with('5');
+            lastError_ = "The server answered: " + *reply;
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
@@ -534,8 +574,10 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
             command = command == ListCommand::Mlsd ? ListCommand::List : ListCommand::Nlst;
             continue;
         }
-        if (code != CURLE_OK)
+        if (code != CURLE_OK) {
+            refused_ = lastReply().starts_with('5');
             fail("Cannot read folder", shownName, code);
+        }
         listCommand_ = command;
         if (!partial.empty())
             line(partial);

@@ -50,13 +50,13 @@ public:
     // one; throws PlatformError when it could not be asked.
     bool commands(const std::vector<std::string>& lines);
     // The entries of a folder whose names `keep` takes: MLSD, else LIST, else NLST, the first
-    // the server answers remembered. Lines that can't be read are left out with a note.
+    // the server offers (FEAT) or answers. Lines that can't be read are left out with a note.
     std::vector<ListedEntry> list(const std::string& folder, const std::string& shownName,
                                   const std::function<bool(std::string_view)>& keep);
 
     std::string lastError() const { return lastError_; }
-    // Whether the server answered the last request with a refusal (a 5xx reply).
-    bool lastRefused() const { return lastReply_.starts_with('5'); }
+    // Whether the server refused the last command or listing that failed (a 5xx reply).
+    bool lastRefused() const { return refused_; }
     bool encrypted() const { return tls_ != CURLUSESSL_NONE; }
 
     // Ends the running request and those that follow until reset(); any thread.
@@ -78,6 +78,7 @@ private:
     // can't be mended.
     bool mended(CURLcode code);
     std::string describe(CURLcode code) const;
+    std::string lastReply() const;
     std::string url(const std::string& path, bool folder) const;
     std::string hostPort() const;
     [[noreturn]] void fail(const std::string& action, const std::string& shownName,
@@ -99,7 +100,9 @@ private:
     std::optional<ListCommand> listCommand_;
     std::string entryPath_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
-    std::string lastReply_;
+    // What the server said on the control connection during the last request.
+    std::vector<std::string> lines_;
+    bool refused_ = false;
     std::string lastError_;
     std::atomic<bool> cancelled_{false};
     std::mutex notesMutex_;
