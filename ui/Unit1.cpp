@@ -7,6 +7,7 @@
 #include "SpinButton.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "WindowFolders.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -48,7 +49,8 @@ QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& capti
 } // namespace
 
 TForm1::TForm1(rotaplan::SettingsFiles settings)
-    : session_(std::move(settings), rotaplan::Collation::userLocale()) {
+    : folders_(rotaplan::ui::windowFolderOpener()),
+      session_(std::move(settings), rotaplan::Collation::userLocale(), *folders_) {
     Form1 = this;
     session_.catalog().setPump(&pump_);
     session_.setQuestioner([](const std::string& question) {

@@ -98,6 +98,8 @@ private:
     void wireControls();
     void finish(const rotaplan::CommandResult& result);
 
+    // Goes before the session that opens its folders with it.
+    std::unique_ptr<rotaplan::GameFolderOpener> folders_;
     rotaplan::Session session_;
     rotaplan::ui::TimeSlicedPump pump_;
 };
