@@ -42,6 +42,6 @@ PasswordDialog::PasswordDialog(const QString& prompt, bool offerToRemember, QWid
 
 QString PasswordDialog::password() const { return Edit1->text(); }
 
-bool PasswordDialog::remember() const { return CheckBox1->isVisible() && CheckBox1->isChecked(); }
+bool PasswordDialog::remember() const { return !CheckBox1->isHidden() && CheckBox1->isChecked(); }
 
 } // namespace rotaplan::ui
