@@ -48,8 +48,9 @@ QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& capti
 
 } // namespace
 
-TForm1::TForm1(rotaplan::SettingsFiles settings)
-    : folders_(rotaplan::ui::windowFolderOpener()),
+TForm1::TForm1(rotaplan::SettingsFiles settings,
+               std::unique_ptr<rotaplan::GameFolderOpener> folders)
+    : folders_(folders ? std::move(folders) : rotaplan::ui::windowFolderOpener()),
       session_(std::move(settings), rotaplan::Collation::userLocale(), *folders_) {
     Form1 = this;
     session_.catalog().setPump(&pump_);
