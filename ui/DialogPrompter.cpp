@@ -6,19 +6,14 @@
 #include "WaitForWork.h"
 
 #include <QApplication>
-#include <QThread>
 
 namespace rotaplan::ui {
 
 namespace {
 
-// Runs the question on the windows' thread and waits for the answer.
 template <typename Answer, typename Question> Answer onWindowThread(Question question) {
-    if (QThread::currentThread() == qApp->thread())
-        return question();
     Answer answer{};
-    QMetaObject::invokeMethod(
-        qApp, [&] { answer = question(); }, Qt::BlockingQueuedConnection);
+    askOnWindowThread([&] { answer = question(); });
     return answer;
 }
 

@@ -28,4 +28,9 @@ Result waitForResult(const QString& label, std::function<Result()> work,
 // On a work's thread: whether the user gave up waiting for it, so that it asks nothing more.
 bool workAbandoned();
 
+// Runs the question (a dialog) on the windows' thread and waits for it to end. From a work's
+// thread the wait for that work runs it between its events, never inside the delivery of one,
+// where a dialog would not paint; for work the user gave up waiting for, it is not run.
+void askOnWindowThread(const std::function<void()>& question);
+
 } // namespace rotaplan::ui
