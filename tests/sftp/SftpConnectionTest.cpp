@@ -1,5 +1,6 @@
 #include "CoreTestHelpers.h"
 #include "SftpTestFixture.h"
+#include "SshAgent.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,24 @@ TEST_F(SftpTest, KeyWithPassphraseIsOpenedWithTheAnswerGiven) {
     EXPECT_TRUE(open(address(), with)->hasCycleFile());
     ASSERT_EQ(prompter_.prompts.size(), 1u);
     EXPECT_TRUE(holds(prompter_.prompts[0], "assphrase")) << prompter_.prompts[0];
+}
+
+TEST_F(SftpTest, KeyHeldByTheAgentLogsInWithoutAsking) {
+    TempDir client;
+    const SftpOptions with = keylessOptions(client);
+    TempDir elsewhere;
+    sshServer().addClientKey(elsewhere.str(), "id_agent", "");
+    {
+        const SshAgent agent;
+        if (!agent.refusal().empty())
+            GTEST_SKIP() << "no ssh-agent for the test: " << agent.refusal();
+        agent.add(elsewhere.file("id_agent"));
+        EXPECT_TRUE(open(address(), with)->hasCycleFile());
+        EXPECT_TRUE(prompter_.prompts.empty());
+    }
+    // The same client without the agent has nothing to offer.
+    EXPECT_EQ(thrownMessage([&] { open(address(), with); }),
+              address() + ": Permission denied (publickey,password). No one to ask.");
 }
 
 TEST_F(SftpTest, PasswordIsAskedForAndAWrongOneIsDeniedAsOpenSshSaysIt) {
