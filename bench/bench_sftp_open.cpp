@@ -1,17 +1,22 @@
 // A remote game folder over loopback, against the suite's own OpenSSH server, beside OpenSSH's
 // sftp doing the same in batch mode. Both sides connect and log in afresh each time: opening
-// lists 10,000 maps and reads a 100,000-line rotation; saving writes it back.
+// lists 10,000 maps and reads a 100,000-line rotation; saving writes it back. Then the open once
+// more each through a link adding 20 ms each way, for the round trips it takes.
 
 #include "GameFolder.h"
+#include "LatencyProxy.h"
 #include "RatioReporter.h"
 #include "SftpFolderOpener.h"
 #include "SshServer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,6 +31,7 @@ using rotaplan::testing::writeBytes;
 constexpr int kMaps = 10'000;
 constexpr int kLines = 100'000;
 constexpr int kRepetitions = 5;
+constexpr std::chrono::milliseconds kLinkDelay{20};
 
 class NoPrompter : public rotaplan::Prompter {
 public:
@@ -39,7 +45,7 @@ struct Fixture {
     std::string folder;
     std::string address;
     std::string bytes;
-    std::string sftpCommand; // sftp -b, its batch file to follow
+    std::string sftpCommand; // sftp -b, its batch file and host to follow
     std::string openBatch;
     std::string saveBatch;
 
@@ -79,10 +85,67 @@ rotaplan::sftp::SftpOptions options() {
     return options;
 }
 
+bool sftpBatch(const std::string& batch, const std::string& host) {
+    const std::string command = fixture().sftpCommand + batch + " " + host + " >/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
 void runSftp(benchmark::State& state, const std::string& batch) {
-    const std::string command = fixture().sftpCommand + batch + " testserver >/dev/null";
-    if (std::system(command.c_str()) != 0)
+    if (!sftpBatch(batch, "testserver"))
         state.SkipWithError("sftp failed");
+}
+
+// Connects, logs in, lists the maps and reads the rotation.
+void openRemoteFolder(const std::string& address) {
+    NoPrompter prompter;
+    const std::unique_ptr<GameFolder> folder =
+        rotaplan::sftp::networkFolderOpener(prompter, options())->open(address);
+    const auto listing = folder->listMaps(rotaplan::kMapMask);
+    for (std::string name; listing->next(name);) {
+    }
+    folder->readCycleFile();
+}
+
+double secondsTaken(const std::function<void()>& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Round trips counted two ways: the client's turns the proxy saw, and the time the delay added
+// over a direct run, divided by one round trip of the link.
+void printRoundTrips() {
+    rotaplan::testing::LatencyProxy proxy(sshServer().port(), kLinkDelay);
+    const std::string port = std::to_string(proxy.port());
+    // The proxy's port is the server's too, under another name in known_hosts.
+    const std::string known = sshServer().knownHostsLine();
+    const std::string knownHosts = sshServer().sshDirectory() + "/known_hosts";
+    writeBytes(knownHosts, rotaplan::testing::readBytes(knownHosts) + "[127.0.0.1]:" + port +
+                               known.substr(known.find(' ')) + "\n");
+    const std::string batch = fixture().openBatch;
+    const std::string host = "-P " + port + " root@127.0.0.1";
+    const std::string address = "sftp://root@127.0.0.1:" + port + fixture().folder;
+    const struct {
+        const char* name;
+        std::function<void()> direct, delayed;
+    } sides[] = {
+        {"Rotaplan", [&] { openRemoteFolder(fixture().address); },
+         [&] { openRemoteFolder(address); }},
+        {"sftp -b (ls -1 maps, get mapcycle.txt)", [&] { sftpBatch(batch, "testserver"); },
+         [&] { sftpBatch(batch, host); }},
+    };
+    const double roundTrip = 2 * std::chrono::duration<double>(kLinkDelay).count();
+    std::printf("\nRound trips of the open through a link adding %d ms each way:\n",
+                static_cast<int>(kLinkDelay.count()));
+    std::printf("%-40s %6s %12s %10s\n", "", "turns", "added time", "/ 40 ms");
+    for (const auto& side : sides) {
+        const double direct = secondsTaken(side.direct);
+        proxy.takeTurns();
+        const double delayed = secondsTaken(side.delayed);
+        const int turns = proxy.takeTurns();
+        std::printf("%-40s %6d %10.2f s %10.0f\n", side.name, turns, delayed - direct,
+                    (delayed - direct) / roundTrip);
+    }
 }
 
 void BM_OpenRemoteFolder(benchmark::State& state) {
@@ -144,6 +207,7 @@ int main(int argc, char** argv) {
                         "BM_OpenRemoteFolder", "BM_SftpBatchOpen", "target <= 1.2x");
     reporter.printRatio("Save 100,000 lines / sftp -b put + rename", "BM_SaveRemoteFolder",
                         "BM_SftpPutAndRename", "target <= 1.5x");
+    printRoundTrips();
     benchmark::Shutdown();
     return 0;
 }
