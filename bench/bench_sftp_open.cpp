@@ -1,7 +1,7 @@
 // A remote game folder over loopback, against the suite's own OpenSSH server, beside OpenSSH's
 // sftp doing the same in batch mode. Both sides connect and log in afresh each time: opening
 // lists 10,000 maps and reads a 100,000-line rotation; saving writes it back. Then the open once
-// more each through a link adding 20 ms each way, for the round trips it takes.
+// more each, and the save, through a link adding 20 ms each way, for the round trips they take.
 
 #include "GameFolder.h"
 #include "LatencyProxy.h"
@@ -95,15 +95,25 @@ void runSftp(benchmark::State& state, const std::string& batch) {
         state.SkipWithError("sftp failed");
 }
 
-// Connects, logs in, lists the maps and reads the rotation.
-void openRemoteFolder(const std::string& address) {
+// Connects, logs in, lists the maps and reads the rotation; false when any is missing.
+bool openedWhole(const std::string& address) {
     NoPrompter prompter;
     const std::unique_ptr<GameFolder> folder =
         rotaplan::sftp::networkFolderOpener(prompter, options())->open(address);
+    std::size_t names = 0;
     const auto listing = folder->listMaps(rotaplan::kMapMask);
-    for (std::string name; listing->next(name);) {
-    }
-    folder->readCycleFile();
+    for (std::string name; listing->next(name);)
+        ++names;
+    return names == kMaps && folder->readCycleFile().bytes.size() == fixture().bytes.size();
+}
+
+// Connects, logs in and writes the rotation back.
+void saveRemoteFolder(const std::string& address) {
+    NoPrompter prompter;
+    const std::unique_ptr<GameFolder> folder =
+        rotaplan::sftp::networkFolderOpener(prompter, options())->open(address);
+    const std::string& bytes = fixture().bytes;
+    folder->replaceCycleFile([&](const rotaplan::PutPiece& put) { return put(bytes); }, nullptr);
 }
 
 double secondsTaken(const std::function<void()>& action) {
@@ -122,20 +132,26 @@ void printRoundTrips() {
     const std::string knownHosts = sshServer().sshDirectory() + "/known_hosts";
     writeBytes(knownHosts, rotaplan::testing::readBytes(knownHosts) + "[127.0.0.1]:" + port +
                                known.substr(known.find(' ')) + "\n");
-    const std::string batch = fixture().openBatch;
-    const std::string host = "-P " + port + " root@127.0.0.1";
+    const std::string near = "testserver";
+    const std::string far = "-P " + port + " root@127.0.0.1";
     const std::string address = "sftp://root@127.0.0.1:" + port + fixture().folder;
+    const std::string& openBatch = fixture().openBatch;
+    const std::string& saveBatch = fixture().saveBatch;
     const struct {
         const char* name;
         std::function<void()> direct, delayed;
     } sides[] = {
-        {"Rotaplan", [&] { openRemoteFolder(fixture().address); },
-         [&] { openRemoteFolder(address); }},
-        {"sftp -b (ls -1 maps, get mapcycle.txt)", [&] { sftpBatch(batch, "testserver"); },
-         [&] { sftpBatch(batch, host); }},
+        {"Open: Rotaplan", [&] { openedWhole(fixture().address); }, [&] { openedWhole(address); }},
+        {"Open: sftp -b (ls -1 maps, get)", [&] { sftpBatch(openBatch, near); },
+         [&] { sftpBatch(openBatch, far); }},
+        {"Save: Rotaplan", [&] { saveRemoteFolder(fixture().address); },
+         [&] { saveRemoteFolder(address); }},
+        {"Save: sftp -b (put, rename)", [&] { sftpBatch(saveBatch, near); },
+         [&] { sftpBatch(saveBatch, far); }},
     };
     const double roundTrip = 2 * std::chrono::duration<double>(kLinkDelay).count();
-    std::printf("\nRound trips of the open through a link adding %d ms each way:\n",
+    std::printf("\nRound trips through a link adding %d ms each way (the open's: Rotaplan's "
+                "<= sftp's):\n",
                 static_cast<int>(kLinkDelay.count()));
     std::printf("%-40s %6s %12s %10s\n", "", "turns", "added time", "/ 40 ms");
     for (const auto& side : sides) {
@@ -149,16 +165,8 @@ void printRoundTrips() {
 }
 
 void BM_OpenRemoteFolder(benchmark::State& state) {
-    NoPrompter prompter;
-    const auto opener = rotaplan::sftp::networkFolderOpener(prompter, options());
     for (auto _ : state) {
-        const std::unique_ptr<GameFolder> folder = opener->open(fixture().address);
-        std::size_t names = 0;
-        const auto listing = folder->listMaps(rotaplan::kMapMask);
-        for (std::string name; listing->next(name);)
-            ++names;
-        const auto loaded = folder->readCycleFile();
-        if (names != kMaps || loaded.bytes.size() != fixture().bytes.size())
+        if (!openedWhole(fixture().address))
             state.SkipWithError("wrong folder");
     }
 }
@@ -171,14 +179,8 @@ void BM_SftpBatchOpen(benchmark::State& state) {
 BENCHMARK(BM_SftpBatchOpen)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_SaveRemoteFolder(benchmark::State& state) {
-    NoPrompter prompter;
-    const auto opener = rotaplan::sftp::networkFolderOpener(prompter, options());
-    const std::string& bytes = fixture().bytes;
-    for (auto _ : state) {
-        const std::unique_ptr<GameFolder> folder = opener->open(fixture().address);
-        folder->replaceCycleFile([&](const rotaplan::PutPiece& put) { return put(bytes); },
-                                 nullptr);
-    }
+    for (auto _ : state)
+        saveRemoteFolder(fixture().address);
 }
 BENCHMARK(BM_SaveRemoteFolder)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
