@@ -1,17 +1,22 @@
 // A remote game folder over loopback, against the suite's own OpenSSH server, beside OpenSSH's
 // sftp doing the same in batch mode. Both sides connect and log in afresh each time: opening
-// lists 10,000 maps and reads a 100,000-line rotation; saving writes it back.
+// lists 10,000 maps and reads a 100,000-line rotation; saving writes it back. Then the open once
+// more each, and the save, through a link adding 20 ms each way, for the round trips they take.
 
 #include "GameFolder.h"
+#include "LatencyProxy.h"
 #include "NetworkFolderOpener.h"
 #include "RatioReporter.h"
 #include "SshServer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,6 +31,7 @@ using rotaplan::testing::writeBytes;
 constexpr int kMaps = 10'000;
 constexpr int kLines = 100'000;
 constexpr int kRepetitions = 5;
+constexpr std::chrono::milliseconds kLinkDelay{20};
 
 class NoPrompter : public rotaplan::Prompter {
 public:
@@ -39,7 +45,7 @@ struct Fixture {
     std::string folder;
     std::string address;
     std::string bytes;
-    std::string sftpCommand; // sftp -b, its batch file to follow
+    std::string sftpCommand; // sftp -b, its batch file and host to follow
     std::string openBatch;
     std::string saveBatch;
 
@@ -79,24 +85,90 @@ rotaplan::sftp::SftpOptions options() {
     return options;
 }
 
+bool sftpBatch(const std::string& batch, const std::string& host) {
+    const std::string command = fixture().sftpCommand + batch + " " + host + " >/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
 void runSftp(benchmark::State& state, const std::string& batch) {
-    const std::string command = fixture().sftpCommand + batch + " testserver >/dev/null";
-    if (std::system(command.c_str()) != 0)
+    if (!sftpBatch(batch, "testserver"))
         state.SkipWithError("sftp failed");
 }
 
-void BM_OpenRemoteFolder(benchmark::State& state) {
+// Connects, logs in, lists the maps and reads the rotation; false when any is missing.
+bool openedWhole(const std::string& address) {
     NoPrompter prompter;
-    const auto opener =
-        rotaplan::remote::networkFolderOpener(prompter, {.sftp = options(), .ftp = {}});
+    const std::unique_ptr<GameFolder> folder =
+        rotaplan::remote::networkFolderOpener(prompter, {.sftp = options(), .ftp = {}})
+            ->open(address);
+    std::size_t names = 0;
+    const auto listing = folder->listMaps(rotaplan::kMapMask);
+    for (std::string name; listing->next(name);)
+        ++names;
+    return names == kMaps && folder->readCycleFile().bytes.size() == fixture().bytes.size();
+}
+
+// Connects, logs in and writes the rotation back.
+void saveRemoteFolder(const std::string& address) {
+    NoPrompter prompter;
+    const std::unique_ptr<GameFolder> folder =
+        rotaplan::remote::networkFolderOpener(prompter, {.sftp = options(), .ftp = {}})
+            ->open(address);
+    const std::string& bytes = fixture().bytes;
+    folder->replaceCycleFile([&](const rotaplan::PutPiece& put) { return put(bytes); }, nullptr);
+}
+
+double secondsTaken(const std::function<void()>& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Round trips counted two ways: the client's turns the proxy saw, and the time the delay added
+// over a direct run, divided by one round trip of the link.
+void printRoundTrips() {
+    rotaplan::testing::LatencyProxy proxy(sshServer().port(), kLinkDelay);
+    const std::string port = std::to_string(proxy.port());
+    // The proxy's port is the server's too, under another name in known_hosts.
+    const std::string known = sshServer().knownHostsLine();
+    const std::string knownHosts = sshServer().sshDirectory() + "/known_hosts";
+    writeBytes(knownHosts, rotaplan::testing::readBytes(knownHosts) + "[127.0.0.1]:" + port +
+                               known.substr(known.find(' ')) + "\n");
+    const std::string near = "testserver";
+    const std::string far = "-P " + port + " root@127.0.0.1";
+    const std::string address = "sftp://root@127.0.0.1:" + port + fixture().folder;
+    const std::string& openBatch = fixture().openBatch;
+    const std::string& saveBatch = fixture().saveBatch;
+    const struct {
+        const char* name;
+        std::function<void()> direct, delayed;
+    } sides[] = {
+        {"Open: Rotaplan", [&] { openedWhole(fixture().address); }, [&] { openedWhole(address); }},
+        {"Open: sftp -b (ls -1 maps, get)", [&] { sftpBatch(openBatch, near); },
+         [&] { sftpBatch(openBatch, far); }},
+        {"Save: Rotaplan", [&] { saveRemoteFolder(fixture().address); },
+         [&] { saveRemoteFolder(address); }},
+        {"Save: sftp -b (put, rename)", [&] { sftpBatch(saveBatch, near); },
+         [&] { sftpBatch(saveBatch, far); }},
+    };
+    const double roundTrip = 2 * std::chrono::duration<double>(kLinkDelay).count();
+    std::printf("\nRound trips through a link adding %d ms each way (the open's: Rotaplan's "
+                "<= sftp's):\n",
+                static_cast<int>(kLinkDelay.count()));
+    std::printf("%-40s %6s %12s %10s\n", "", "turns", "added time", "/ 40 ms");
+    for (const auto& side : sides) {
+        const double direct = secondsTaken(side.direct);
+        proxy.takeTurns();
+        const double delayed = secondsTaken(side.delayed);
+        const int turns = proxy.takeTurns();
+        std::printf("%-40s %6d %10.2f s %10.0f\n", side.name, turns, delayed - direct,
+                    (delayed - direct) / roundTrip);
+    }
+}
+
+void BM_OpenRemoteFolder(benchmark::State& state) {
     for (auto _ : state) {
-        const std::unique_ptr<GameFolder> folder = opener->open(fixture().address);
-        std::size_t names = 0;
-        const auto listing = folder->listMaps(rotaplan::kMapMask);
-        for (std::string name; listing->next(name);)
-            ++names;
-        const auto loaded = folder->readCycleFile();
-        if (names != kMaps || loaded.bytes.size() != fixture().bytes.size())
+        if (!openedWhole(fixture().address))
             state.SkipWithError("wrong folder");
     }
 }
@@ -109,15 +181,8 @@ void BM_SftpBatchOpen(benchmark::State& state) {
 BENCHMARK(BM_SftpBatchOpen)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_SaveRemoteFolder(benchmark::State& state) {
-    NoPrompter prompter;
-    const auto opener =
-        rotaplan::remote::networkFolderOpener(prompter, {.sftp = options(), .ftp = {}});
-    const std::string& bytes = fixture().bytes;
-    for (auto _ : state) {
-        const std::unique_ptr<GameFolder> folder = opener->open(fixture().address);
-        folder->replaceCycleFile([&](const rotaplan::PutPiece& put) { return put(bytes); },
-                                 nullptr);
-    }
+    for (auto _ : state)
+        saveRemoteFolder(fixture().address);
 }
 BENCHMARK(BM_SaveRemoteFolder)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
@@ -146,6 +211,7 @@ int main(int argc, char** argv) {
                         "BM_OpenRemoteFolder", "BM_SftpBatchOpen", "target <= 1.2x");
     reporter.printRatio("Save 100,000 lines / sftp -b put + rename", "BM_SaveRemoteFolder",
                         "BM_SftpPutAndRename", "target <= 1.5x");
+    printRoundTrips();
     benchmark::Shutdown();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "FileRanges.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,16 @@ public:
     // The file, to read a range of its bytes at a time. Throws PlatformError with the open
     // error, also for what is not a regular file.
     virtual std::unique_ptr<FileRanges> openFile(const std::string& path) = 0;
+
+    // Ends, as soon as it can, a call another thread is making in this folder; that call fails.
+    // Safe from any thread. A folder whose calls can't be cut short ignores it.
+    virtual void cancel() {}
+};
+
+// The user gave up waiting for an operation: there is nothing more to say.
+class OperationCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "Cancelled"; }
 };
 
 // Whether the path is one that the calls above take.

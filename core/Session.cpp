@@ -7,6 +7,7 @@
 #include "Settings.h"
 
 #include <cstdio>
+#include <exception>
 #include <utility>
 
 namespace rotaplan {
@@ -41,13 +42,18 @@ void Session::setGamePath(std::string path) {
     gamePath_ = std::move(path);
 }
 
-void Session::loadCycle() {
-    GameFolder& current = folder();
+LoadedCycleFile Session::readCycle(GameFolder& from) {
     // A save in place that died part-way left the file mixed, its old content kept aside.
-    if (ask_ && current.interruptedSave(false).state == InterruptedSave::State::PartWritten &&
-        ask_(naming(kInterruptedSaveFound, current.cycleFileName())))
-        current.interruptedSave(true);
-    loaded_ = loadCycleList(cycle_, current);
+    if (ask_ && from.interruptedSave(false).state == InterruptedSave::State::PartWritten &&
+        ask_(naming(kInterruptedSaveFound, from.cycleFileName())))
+        from.interruptedSave(true);
+    return from.readCycleFile();
+}
+
+void Session::loadCycle() {
+    LoadedCycleFile file = readCycle(folder());
+    fillCycleList(cycle_, file.bytes);
+    loaded_ = file.stamp;
 }
 
 void Session::rescanMaps() { catalog_.rescan(folder().listMaps(kMapMask)); }
@@ -65,11 +71,27 @@ CommandResult Session::applyChosenFolder(const std::string& chosen) {
     std::unique_ptr<GameFolder> candidate = folders_.open(chosen);
     if (!isGameFolder(*candidate))
         return errorBox(kNotValidPath);
+    // Read before anything changes, so that a cancel leaves everything as it was; a read that
+    // fails still makes the folder the chosen one, as the command always has.
+    LoadedCycleFile file;
+    std::unique_ptr<MapsListing> maps;
+    std::exception_ptr failure;
+    try {
+        file = readCycle(*candidate);
+        maps = candidate->listMaps(kMapMask);
+    } catch (const OperationCancelled&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
     writeRememberedFolder(settings_, chosen);
     setGamePath(chosen);
     folder_ = std::move(candidate);
-    loadCycle();
-    rescanMaps();
+    if (failure)
+        std::rethrow_exception(failure);
+    fillCycleList(cycle_, file.bytes);
+    loaded_ = file.stamp;
+    catalog_.rescan(std::move(maps));
     return closing();
 }
 

@@ -77,6 +77,7 @@ public:
 private:
     // The game folder the game path names, opened again only when the path has changed.
     GameFolder& folder();
+    LoadedCycleFile readCycle(GameFolder& from);
     void loadCycle();
     void rescanMaps();
     CommandResult write(bool overwriteChanges, bool closeAfter);

@@ -2,6 +2,7 @@
 
 #include "ByteText.h"
 #include "Fonts.h"
+#include "GameFolder.h"
 #include "MessageBoxes.h"
 #include "ProgramPictures.h"
 
@@ -12,6 +13,8 @@ namespace rotaplan::ui {
 void runGuarded(const std::function<void()>& work) {
     try {
         work();
+    } catch (const OperationCancelled&) {
+        // The user stopped it: nothing to report.
     } catch (const std::exception& failure) {
         showPlatformError(displayText(failure.what()));
     }

@@ -7,6 +7,7 @@
 #include "SpinButton.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "WindowFolders.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -47,8 +48,10 @@ QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& capti
 
 } // namespace
 
-TForm1::TForm1(rotaplan::SettingsFiles settings)
-    : session_(std::move(settings), rotaplan::Collation::userLocale()) {
+TForm1::TForm1(rotaplan::SettingsFiles settings,
+               std::unique_ptr<rotaplan::GameFolderOpener> folders)
+    : folders_(folders ? std::move(folders) : rotaplan::ui::windowFolderOpener()),
+      session_(std::move(settings), rotaplan::Collation::userLocale(), *folders_) {
     Form1 = this;
     session_.catalog().setPump(&pump_);
     session_.setQuestioner([](const std::string& question) {

@@ -32,7 +32,9 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TForm1(rotaplan::SettingsFiles settings);
+    // Game folders are opened by `folders`; the windows' own way by default.
+    explicit TForm1(rotaplan::SettingsFiles settings,
+                    std::unique_ptr<rotaplan::GameFolderOpener> folders = {});
     ~TForm1() override;
 
     // Shows the window, then runs the start-up; opens the game folder dialog when the start-up
@@ -98,6 +100,8 @@ private:
     void wireControls();
     void finish(const rotaplan::CommandResult& result);
 
+    // Goes before the session that opens its folders with it.
+    std::unique_ptr<rotaplan::GameFolderOpener> folders_;
     rotaplan::Session session_;
     rotaplan::ui::TimeSlicedPump pump_;
 };

@@ -36,7 +36,7 @@ public:
     std::unique_ptr<FileRanges> openFile(const std::string& path) override;
 
     // Ends the running call with "Cancelled"; from any thread.
-    void cancel();
+    void cancel() override;
     // What the user should be told that did not fail: no TLS offered, a mode not kept, listing
     // lines left out.
     std::vector<std::string> takeNotes();

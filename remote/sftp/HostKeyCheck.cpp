@@ -40,6 +40,18 @@ std::string knownHostsName(ssh_session session) {
     return port == 22 ? name : "[" + name + "]:" + std::to_string(port);
 }
 
+// libssh calls every host known while the OpenSSH configuration says "StrictHostKeyChecking
+// no". That is no reason to trust a server here: the check is made strict, and the answer
+// asked for both ways tells whether the configuration would have skipped it.
+ssh_known_hosts_e strictCheck(ssh_session session, bool& configurationSkips) {
+    const ssh_known_hosts_e configured = ssh_session_is_known_server(session);
+    const int strict = 1;
+    ssh_options_set(session, SSH_OPTIONS_STRICTHOSTKEYCHECK, &strict);
+    const ssh_known_hosts_e state = ssh_session_is_known_server(session);
+    configurationSkips = configured == SSH_KNOWN_HOSTS_OK && state != SSH_KNOWN_HOSTS_OK;
+    return state;
+}
+
 } // namespace
 
 HostKeyFacts hostKeyFacts(ssh_session session) {
@@ -66,7 +78,13 @@ void checkHostKey(ssh_session session, const std::string& address, SecretAsking&
                   const SftpOptions& options) {
     const HostKeyFacts facts = hostKeyFacts(session);
     const std::string key = facts.keyType + " key fingerprint is " + facts.fingerprint + ".";
-    switch (ssh_session_is_known_server(session)) {
+    bool configurationSkips = false;
+    const ssh_known_hosts_e state = strictCheck(session, configurationSkips);
+    const std::string unheeded =
+        configurationSkips ? " \"StrictHostKeyChecking no\" in the OpenSSH configuration is not "
+                             "followed: a server is trusted only when its key is known or accepted."
+                           : "";
+    switch (state) {
     case SSH_KNOWN_HOSTS_OK:
         return;
     case SSH_KNOWN_HOSTS_CHANGED:
@@ -75,7 +93,7 @@ void checkHostKey(ssh_session session, const std::string& address, SecretAsking&
         throw PlatformError(address + ": WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED! The " +
                             "host key of '" + facts.host + "' is not the one known_hosts " +
                             "holds: someone may be listening in, or the key was replaced. " +
-                            "The server's " + key + " Host key verification failed.");
+                            "The server's " + key + " Host key verification failed." + unheeded);
     case SSH_KNOWN_HOSTS_NOT_FOUND:
     case SSH_KNOWN_HOSTS_UNKNOWN:
         break;
@@ -84,7 +102,8 @@ void checkHostKey(ssh_session session, const std::string& address, SecretAsking&
     }
     if (!options.acceptNewHostKey && !asking.acceptNewHostKey(facts)) {
         std::string message = address + ": the authenticity of host '" + facts.host +
-                              "' can't be established. " + key + " Host key verification failed.";
+                              "' can't be established. " + key + " Host key verification failed." +
+                              unheeded;
         if (!options.unknownHostAdvice.empty())
             message += " " + options.unknownHostAdvice;
         throw PlatformError(message);

@@ -26,6 +26,8 @@ using File = std::unique_ptr<sftp_file_struct, FileClose>;
 
 // Bytes per read or write request.
 inline constexpr std::size_t kChunk = 64 * 1024;
+// Read requests sent ahead of the answers while reading a file.
+inline constexpr std::size_t kReadsAhead = 16;
 
 // A name inside a folder of the server.
 std::string remotePath(const std::string& folder, const std::string& name);
@@ -36,7 +38,8 @@ fs::FileStamp stampOf(const sftp_attributes_struct& attributes);
 // The attributes of the path, links followed; nothing when the server has none to give.
 Attributes statPath(SshConnection& connection, const std::string& path);
 
-// The rest of an open file, refused beyond kLargestFile. Throws PlatformError "Cannot read
+// The rest of an open file, read with requests sent ahead, refused beyond kLargestFile; the
+// file's position is left anywhere. Throws PlatformError "Cannot read
 // file" naming `shownName`.
 std::string readRest(SshConnection& connection, sftp_file file, const std::string& shownName);
 

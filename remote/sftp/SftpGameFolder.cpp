@@ -114,10 +114,23 @@ SshConnection& SftpGameFolder::connection() {
     if (connection_ && connection_->usable())
         return *connection_;
     posixRename_.reset();
-    connection_.reset();
-    connection_ = std::make_unique<SshConnection>(address_, remote_, prompter_, options_);
+    {
+        const std::lock_guard lock(connectionMutex_);
+        connection_.reset();
+    }
+    auto made = std::make_unique<SshConnection>(address_, remote_, prompter_, options_);
+    {
+        const std::lock_guard lock(connectionMutex_);
+        connection_ = std::move(made);
+    }
     posixRename_ = std::make_unique<PosixRename>(*connection_);
     return *connection_;
+}
+
+void SftpGameFolder::cancel() {
+    const std::lock_guard lock(connectionMutex_);
+    if (connection_)
+        connection_->watchdog().cut();
 }
 
 bool SftpGameFolder::hasCycleFile() {

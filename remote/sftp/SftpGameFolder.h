@@ -6,6 +6,7 @@
 #include "SftpOptions.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace rotaplan::sftp {
@@ -14,7 +15,7 @@ class SshConnection;
 class PosixRename;
 
 // A game folder on another machine, reached over SFTP. Connects when made, and again on the
-// next call after the connection was lost. Used by one thread at a time.
+// next call after the connection was lost. Used by one thread at a time, but for cancel().
 class SftpGameFolder : public GameFolder {
 public:
     SftpGameFolder(std::string address, RemoteAddress remote, Prompter& prompter,
@@ -34,6 +35,7 @@ public:
     std::string fileName(const std::string& path) const override;
     std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) override;
     std::unique_ptr<FileRanges> openFile(const std::string& path) override;
+    void cancel() override;
 
 private:
     SshConnection& connection();
@@ -46,6 +48,8 @@ private:
     Prompter& prompter_;
     SftpOptions options_;
     std::unique_ptr<PosixRename> posixRename_;
+    // Guards connection_ against cancel() from another thread.
+    std::mutex connectionMutex_;
     std::unique_ptr<SshConnection> connection_;
 };
 

@@ -24,6 +24,23 @@ namespace {
     throw PlatformError("Cannot write file \"" + target.shownName + "\". " + why);
 }
 
+// Why a write failed. A server says only "Failure" when its disk is full; its free space tells
+// that case apart.
+std::string writeError(SshConnection& connection, const SaveTarget& target) {
+    std::string why = connection.lastError();
+    if (!connection.usable() || sftp_get_error(connection.sftp()) != SSH_FX_FAILURE ||
+        !connection.offers("statvfs@openssh.com", "2"))
+        return why;
+    const std::string folder = target.folder.empty() ? "." : target.folder;
+    const StallWatchdog::Call call(connection.watchdog());
+    if (sftp_statvfs_t space = sftp_statvfs(connection.sftp(), folder.c_str())) {
+        if (space->f_bavail * space->f_frsize < kChunk)
+            why += ": the disk on the server is full";
+        sftp_statvfs_free(space);
+    }
+    return why;
+}
+
 bool renamed(SshConnection& connection, const std::string& from, const std::string& to) {
     const StallWatchdog::Call call(connection.watchdog());
     return sftp_rename(connection.sftp(), from.c_str(), to.c_str()) == 0;
@@ -115,7 +132,7 @@ fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target
                    });
     written = written && sizeSet(connection, path, size) && flushed(connection, file.get());
     if (!written) {
-        std::string why = connection.lastError();
+        std::string why = writeError(connection, target);
         if (!connection.usable())
             throw InPlaceWriteCut("Cannot write file \"" + target.shownName + "\". " + why, old);
         const bool putBack = sftp_seek64(file.get(), 0) == 0 &&
@@ -229,7 +246,7 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
         content([&](std::string_view piece) { return writeAll(connection, file.get(), piece); }) &&
         flushed(connection, file.get()) && closed(connection, file);
     if (!written) {
-        const std::string why = connection.lastError();
+        const std::string why = writeError(connection, target);
         file.reset();
         removeQuietly(connection, temporary);
         writeFailed(target, why);

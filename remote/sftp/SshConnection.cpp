@@ -83,6 +83,9 @@ void SshConnection::connect(const RemoteAddress& remote) {
     if (!remote.user.empty())
         ssh_options_set(ssh_, SSH_OPTIONS_USER, remote.user.c_str());
     ssh_options_set(ssh_, SSH_OPTIONS_TIMEOUT, &seconds);
+    // Requests wait for their answers: Nagle's delay on each would add up, as OpenSSH knows.
+    const int noDelay = 1;
+    ssh_options_set(ssh_, SSH_OPTIONS_NODELAY, &noDelay);
     asking_.installIn(ssh_);
     if (ssh_connect(ssh_) != SSH_OK)
         fail("cannot connect");

@@ -22,6 +22,8 @@ public:
     void watch(int socket);
     // Whether it has shut the socket down.
     bool fired() const;
+    // Shuts the socket down now, from any thread, ending the call in progress.
+    void cut();
 
     // One call that must end within the limit, from its construction to its end.
     class Call {

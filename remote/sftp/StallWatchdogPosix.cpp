@@ -26,6 +26,13 @@ bool StallWatchdog::fired() const {
     return fired_;
 }
 
+void StallWatchdog::cut() {
+    std::lock_guard lock(mutex_);
+    if (socket_ >= 0)
+        ::shutdown(socket_, SHUT_RDWR);
+    fired_ = true;
+}
+
 void StallWatchdog::arm() {
     {
         std::lock_guard lock(mutex_);

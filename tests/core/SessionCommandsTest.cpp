@@ -139,6 +139,55 @@ TEST_F(SessionCommandsTest, ApplyChosenFolderFailingToLoadKeepsTheSettingsAndThe
     EXPECT_EQ(maps.entries(), kOldMaps);
 }
 
+// Opens local folders in which the user cancels the read or the listing, as a remote one allows.
+class CancellingOpener : public GameFolderOpener {
+public:
+    enum class At { Read, Listing };
+    explicit CancellingOpener(At at) : at_(at) {}
+
+    std::unique_ptr<GameFolder> open(const std::string& address) const override {
+        class Folder : public LocalGameFolder {
+        public:
+            Folder(const std::string& path, At at) : LocalGameFolder(path), at_(at) {}
+            LoadedCycleFile readCycleFile() override {
+                if (at_ == At::Read)
+                    throw OperationCancelled();
+                return LocalGameFolder::readCycleFile();
+            }
+            std::unique_ptr<MapsListing> listMaps(const std::string& mask) override {
+                if (at_ == At::Listing)
+                    throw OperationCancelled();
+                return LocalGameFolder::listMaps(mask);
+            }
+
+        private:
+            At at_;
+        };
+        return std::make_unique<Folder>(address, at_);
+    }
+
+private:
+    At at_;
+};
+
+TEST_F(SessionCommandsTest, ApplyChosenFolderCancelledWhileReadingChangesNothing) {
+    remember("elsewhere");
+    for (const auto at : {CancellingOpener::At::Read, CancellingOpener::At::Listing}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        const CancellingOpener opener(at);
+        Session cancelled(settingsPath, {}, opener);
+        cancelled.setGamePath("elsewhere");
+        cancelled.cycle().appendBatch(kOldCycle);
+        cancelled.maps().appendBatch(kOldMaps);
+
+        EXPECT_THROW(cancelled.applyChosenFolder(game), OperationCancelled);
+        EXPECT_EQ(readRememberedFolder(settingsPath), "elsewhere");
+        EXPECT_EQ(cancelled.gamePath(), "elsewhere");
+        EXPECT_EQ(cancelled.cycle().entries(), kOldCycle);
+        EXPECT_EQ(cancelled.maps().entries(), kOldMaps);
+    }
+}
+
 TEST_F(SessionCommandsTest, ApplyChosenFolderFailingToScanKeepsTheLoadedCycle) {
     maps.setCapacity(3);
 

@@ -1,5 +1,6 @@
 #include "CoreTestHelpers.h"
 #include "SftpTestFixture.h"
+#include "SshAgent.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,12 @@ namespace {
 
 bool holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// known_hosts' line for another key of the same type under the server's name.
+std::string otherServerKey() {
+    return "[127.0.0.1]:" + std::to_string(sshServer().port()) +
+           " ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIOMqqnkVzrm0SdG6UOoqKLsabgH5C9okWi0dh2l9GKJl\n";
 }
 
 TEST_F(SftpTest, UnknownHostIsRefusedWithItsFingerprintUnlessAccepted) {
@@ -41,11 +48,7 @@ TEST_F(SftpTest, UnknownHostIsRefusedWithItsFingerprintUnlessAccepted) {
 
 TEST_F(SftpTest, ChangedHostKeyIsRefusedEvenWhenNewKeysAreAccepted) {
     const std::string knownHosts = sshServer().sshDirectory() + "/known_hosts";
-    // Another key of the same type under the server's name.
-    const std::string other =
-        "[127.0.0.1]:" + std::to_string(sshServer().port()) +
-        " ssh-ed25519 "
-        "AAAAC3NzaC1lZDI1NTE5AAAAIOMqqnkVzrm0SdG6UOoqKLsabgH5C9okWi0dh2l9GKJl\n";
+    const std::string other = otherServerKey();
     writeBytes(knownHosts, other);
     SftpOptions with = options();
     with.acceptNewHostKey = true;
@@ -57,6 +60,40 @@ TEST_F(SftpTest, ChangedHostKeyIsRefusedEvenWhenNewKeysAreAccepted) {
     EXPECT_EQ(readBytes(knownHosts), other);
 }
 
+// libssh would call every host known; the key is checked all the same, and the refusal says so.
+TEST_F(SftpTest, StrictHostKeyCheckingNoInTheConfigDoesNotSkipTheCheck) {
+    TempDir client;
+    const SftpOptions with = keylessOptions(client);
+    sshServer().addClientKey(with.sshDirectory, "id_ed25519", "");
+    const std::string config = with.sshDirectory + "/config";
+    const std::string knownHosts = with.sshDirectory + "/known_hosts";
+    writeBytes(config, readBytes(config) + "  StrictHostKeyChecking no\n");
+    const struct {
+        const char* name;
+        std::string knownHosts;
+        const char* refusal;
+        std::size_t asked;
+    } rows[] = {
+        {"unknown", "", "can't be established", 1},
+        {"changed", otherServerKey(), "REMOTE HOST IDENTIFICATION HAS CHANGED", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeBytes(knownHosts, row.knownHosts);
+        prompter_.hostKeysShown.clear();
+        const std::string refused = thrownMessage([&] { open(address(), with); });
+        EXPECT_TRUE(holds(refused, row.refusal)) << refused;
+        EXPECT_TRUE(holds(refused, "\"StrictHostKeyChecking no\" in the OpenSSH configuration is "
+                                   "not followed"))
+            << refused;
+        EXPECT_EQ(prompter_.hostKeysShown.size(), row.asked);
+        EXPECT_EQ(readBytes(knownHosts), row.knownHosts);
+    }
+    // Known, it is let in without a word.
+    writeBytes(knownHosts, sshServer().knownHostsLine() + "\n");
+    EXPECT_TRUE(open(address(), with)->hasCycleFile());
+}
+
 TEST_F(SftpTest, KeyWithPassphraseIsOpenedWithTheAnswerGiven) {
     TempDir client;
     const SftpOptions with = keylessOptions(client);
@@ -65,6 +102,24 @@ TEST_F(SftpTest, KeyWithPassphraseIsOpenedWithTheAnswerGiven) {
     EXPECT_TRUE(open(address(), with)->hasCycleFile());
     ASSERT_EQ(prompter_.prompts.size(), 1u);
     EXPECT_TRUE(holds(prompter_.prompts[0], "assphrase")) << prompter_.prompts[0];
+}
+
+TEST_F(SftpTest, KeyHeldByTheAgentLogsInWithoutAsking) {
+    TempDir client;
+    const SftpOptions with = keylessOptions(client);
+    TempDir elsewhere;
+    sshServer().addClientKey(elsewhere.str(), "id_agent", "");
+    {
+        const SshAgent agent;
+        if (!agent.refusal().empty())
+            GTEST_SKIP() << "no ssh-agent for the test: " << agent.refusal();
+        agent.add(elsewhere.file("id_agent"));
+        EXPECT_TRUE(open(address(), with)->hasCycleFile());
+        EXPECT_TRUE(prompter_.prompts.empty());
+    }
+    // The same client without the agent has nothing to offer.
+    EXPECT_EQ(thrownMessage([&] { open(address(), with); }),
+              address() + ": Permission denied (publickey,password). No one to ask.");
 }
 
 TEST_F(SftpTest, PasswordIsAskedForAndAWrongOneIsDeniedAsOpenSshSaysIt) {

@@ -112,6 +112,14 @@ TEST_F(SftpTest, TenThousandMapsAreListed) {
     EXPECT_EQ(listed(*folder, kMapMask), expected);
 }
 
+// A sparse file: refused by its size, before any of it is read.
+TEST_F(SftpTest, RotationBeyondTheBoundIsRefusedUnread) {
+    stdfs::resize_file(cycleFile(), 300ull * 1024 * 1024);
+    const std::unique_ptr<GameFolder> folder = open();
+    EXPECT_EQ(thrownMessage([&] { folder->readCycleFile(); }),
+              "Cannot read file \"" + address() + "/mapcycle.txt\". It is larger than 256 MiB");
+}
+
 TEST_F(SftpTest, MissingFilesAndFoldersAnswerTheCheck) {
     stdfs::remove(cycleFile());
     stdfs::remove(mapsFolder());

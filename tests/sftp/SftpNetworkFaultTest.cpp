@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 namespace rotaplan::testing {
 namespace {
@@ -79,6 +81,26 @@ TEST_F(SftpTest, StalledServerGivesAnErrorWithinTheLimit) {
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(5000));
     EXPECT_TRUE(unanswered.starts_with(throughProxy(folder_, silent) + ": cannot connect: "))
         << unanswered;
+}
+
+TEST_F(SftpTest, CancelFromAnotherThreadEndsAStalledCallAndTheFolderConnectsAgain) {
+    TcpProxy proxy(sshServer().port());
+    SftpOptions with = options();
+    with.acceptNewHostKey = true;
+    const std::unique_ptr<GameFolder> stalled = open(throughProxy(folder_, proxy), with);
+    proxy.stall();
+    std::future<std::string> call = std::async(
+        std::launch::async, [&] { return thrownMessage([&] { stalled->readCycleFile(); }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stalled->cancel();
+    // Well before the 20 s stall limit.
+    ASSERT_EQ(call.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_FALSE(call.get().empty());
+
+    // A cancel between calls costs the connection, not the folder.
+    const std::unique_ptr<GameFolder> folder = open(address(), with);
+    folder->cancel();
+    EXPECT_EQ(folder->readCycleFile().bytes, "de_dust2\r\nde_aztec\n");
 }
 
 } // namespace

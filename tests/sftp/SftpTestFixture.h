@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -36,6 +37,8 @@ protected:
         std::filesystem::create_directories(folder_ + "/maps");
         writeBytes(cycleFile(), "de_dust2\r\nde_aztec\n");
         sshServer().trustServer();
+        // The machine's own agent is no part of a test; a test that wants one starts its own.
+        ::unsetenv("SSH_AUTH_SOCK");
     }
 
     std::string cycleFile() const { return folder_ + "/mapcycle.txt"; }

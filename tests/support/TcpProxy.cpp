@@ -87,7 +87,8 @@ void TcpProxy::relay(int client, int server) {
             if (i == 0)
                 clientBytes_ += static_cast<std::size_t>(n);
             for (ssize_t done = 0; done < n;) {
-                const ssize_t m = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+                const ssize_t m =
+                    ::send(to, buffer + done, static_cast<std::size_t>(n - done), MSG_NOSIGNAL);
                 if (m <= 0)
                     return;
                 done += m;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "GameFolder.h"
+
+#include <memory>
+#include <string>
+
+namespace rotaplan::ui {
+
+// Opens game folders on other machines so that every call into them runs off the window's
+// thread, with waitForWork's progress box and cancel; a local folder is opened as it is.
+class BackgroundFolderOpener : public GameFolderOpener {
+public:
+    explicit BackgroundFolderOpener(std::shared_ptr<const GameFolderOpener> opener)
+        : opener_(std::move(opener)) {}
+
+    std::unique_ptr<GameFolder> open(const std::string& address) const override;
+
+private:
+    // Shared with a connection still being made after the user gave up waiting for it.
+    std::shared_ptr<const GameFolderOpener> opener_;
+};
+
+} // namespace rotaplan::ui
