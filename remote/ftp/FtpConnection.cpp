@@ -77,6 +77,11 @@ int verifyChain(X509_STORE_CTX* store, void* connection) {
 
 CURLcode sslContextReady(CURL*, void* context, void* connection) {
     auto* ssl = static_cast<SSL_CTX*>(context);
+    const std::string& authorities = static_cast<FtpConnection*>(connection)->authoritiesFile();
+    if (authorities.empty())
+        SSL_CTX_set_default_verify_paths(ssl);
+    else
+        SSL_CTX_load_verify_locations(ssl, authorities.c_str(), nullptr);
     // The chain is judged here, by the authorities or the user's acceptance, and a refusal
     // ends the handshake before anything is sent.
     SSL_CTX_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
@@ -254,11 +259,6 @@ int FtpConnection::checkCertificate(void* storeContext) {
     X509* certificate = X509_STORE_CTX_get0_cert(store);
     if (certificate == nullptr)
         return 0;
-    X509_STORE* authorities = X509_STORE_CTX_get0_store(store);
-    if (options_.authoritiesFile.empty())
-        X509_STORE_set_default_paths(authorities);
-    else
-        X509_STORE_load_file(authorities, options_.authoritiesFile.c_str());
     std::string why;
     if (X509_verify_cert(store) == 1) {
         if (madeOutFor(certificate, remote_.host))

@@ -66,8 +66,9 @@ public:
     std::vector<std::string> takeNotes();
     void note(std::string text);
 
-    // Called by OpenSSL while a connection's certificate is checked.
+    // Called by OpenSSL while a connection's certificate is checked, against these authorities.
     int checkCertificate(void* storeContext);
+    const std::string& authoritiesFile() const { return options_.authoritiesFile; }
 
 private:
     using Configure = std::function<void(CURL*)>;
