@@ -43,6 +43,9 @@ public:
     virtual bool acceptNewHostKey(const HostKeyFacts& facts) = 0;
     // Whether to trust a certificate the system does not, and remember it for its host.
     virtual bool acceptNewCertificate(const CertificateFacts& /*facts*/) { return false; }
+    // Something the user should hear of that is no failure, such as a password about to cross
+    // the network unencrypted; the message names the folder.
+    virtual void tell(const std::string& /*message*/) {}
     // Why secret() gave nothing, for the message that follows: a sentence, or empty.
     virtual std::string whyNoSecret() const { return {}; }
 };

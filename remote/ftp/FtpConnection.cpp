@@ -365,16 +365,6 @@ void FtpConnection::fail(const std::string& action, const std::string& shownName
     throw PlatformError(action + " \"" + shownName + "\". " + describe(code));
 }
 
-void FtpConnection::note(std::string text) {
-    const std::lock_guard lock(notesMutex_);
-    notes_.push_back(std::move(text));
-}
-
-std::vector<std::string> FtpConnection::takeNotes() {
-    const std::lock_guard lock(notesMutex_);
-    return std::exchange(notes_, {});
-}
-
 std::optional<RemoteFile> FtpConnection::statFile(const std::string& path,
                                                   const std::string& shownName) {
     const CURLcode code = perform([&](CURL* handle) {

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,9 +61,8 @@ public:
     // Ends the running request and those that follow until reset(); any thread.
     void cancel() { cancelled_ = true; }
     void resetCancel() { cancelled_ = false; }
-    // What the user should hear of that did not fail: TLS not offered, lines left out.
-    std::vector<std::string> takeNotes();
-    void note(std::string text);
+    // Tells the user what did not fail but should be known: TLS not offered, lines left out.
+    void note(const std::string& text) { prompter_.tell(text); }
 
     // Called by OpenSSL while a connection's certificate is checked, against these authorities.
     int checkCertificate(void* storeContext);
@@ -106,8 +104,6 @@ private:
     bool refused_ = false;
     std::string lastError_;
     std::atomic<bool> cancelled_{false};
-    std::mutex notesMutex_;
-    std::vector<std::string> notes_;
 };
 
 } // namespace rotaplan::ftp

@@ -173,8 +173,6 @@ FtpConnection& FtpGameFolder::connection() {
 
 void FtpGameFolder::cancel() { connection_->cancel(); }
 
-std::vector<std::string> FtpGameFolder::takeNotes() { return connection_->takeNotes(); }
-
 bool FtpGameFolder::hasCycleFile() {
     FtpConnection& ftp = connection();
     if (ftp.statFile(pathOf(kCycleFile), cycleFileName()))

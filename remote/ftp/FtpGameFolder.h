@@ -37,9 +37,6 @@ public:
 
     // Ends the running call with "Cancelled"; from any thread.
     void cancel() override;
-    // What the user should be told that did not fail: no TLS offered, a mode not kept, listing
-    // lines left out.
-    std::vector<std::string> takeNotes();
 
 private:
     FtpConnection& connection();

@@ -1,6 +1,7 @@
 #include "CheckCommand.h"
 #include "CoreTestHelpers.h"
 #include "FtpTestFixture.h"
+#include "TerminalPrompter.h"
 
 #include <gtest/gtest.h>
 
@@ -115,13 +116,28 @@ TEST_F(FtpLoginTest, PlainFtpSaysPlainlyThatNothingIsEncrypted) {
     EXPECT_EQ(prompter_.prompts,
               std::vector<std::string>{"Password for alice@127.0.0.1 (sent unencrypted: the "
                                        "server offers no TLS): "});
-    EXPECT_EQ(notesOf(*folder),
+    EXPECT_EQ(told(),
               std::vector<std::string>{where + ": the server offers no TLS; the password and the "
                                                "files cross the network unencrypted"});
 
     // With TLS offered, nothing is said.
     prompter_.answers = {kFtpPassword};
-    EXPECT_EQ(notesOf(*open()), std::vector<std::string>{});
+    open();
+    EXPECT_EQ(told(), std::vector<std::string>{});
+}
+
+TEST_F(FtpLoginTest, TheTerminalSaysPlainlyThatNothingIsEncrypted) {
+    if (!pyftpdlibPlain().refusal().empty())
+        GTEST_SKIP() << pyftpdlibPlain().refusal();
+    const std::string where =
+        "ftp://alice@127.0.0.1:" + std::to_string(pyftpdlibPlain().port()) + serverPath_;
+    std::filesystem::create_directories(pyftpdlibPlain().servedFolder() + serverPath_);
+    std::ostringstream said;
+    remote::TerminalPrompter terminal(said);
+    remote::networkFolderOpener(terminal, {.sftp = {}, .ftp = options()})->open(where);
+    EXPECT_EQ(said.str(), "note: " + where +
+                              ": the server offers no TLS; the password and the files cross the "
+                              "network unencrypted\n");
 }
 
 TEST_F(FtpLoginTest, TheCommandLineRefusesAnUntrustedCertificateUnlessTold) {

@@ -133,9 +133,9 @@ TEST_P(FtpServerTest, CheckCommandFindsWhatItFindsInALocalCopy) {
 TEST_P(FtpServerTest, TheOldModeIsKeptOrTheLossSaid) {
     stdfs::permissions(cycleFile(), stdfs::perms(0640));
     const std::unique_ptr<GameFolder> folder = open();
-    notesOf(*folder);
+    told();
     save(*folder, "de_mine\n", nullptr);
-    const std::vector<std::string> notes = notesOf(*folder);
+    const std::vector<std::string> notes = told();
     const auto mode = stdfs::status(cycleFile()).permissions() & stdfs::perms::all;
     if (mode == stdfs::perms(0640)) {
         EXPECT_EQ(notes, std::vector<std::string>{});

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace rotaplan::testing {
 
@@ -73,9 +74,8 @@ protected:
     }
     std::unique_ptr<GameFolder> open() { return open(address(), options()); }
 
-    static std::vector<std::string> notesOf(GameFolder& folder) {
-        return dynamic_cast<ftp::FtpGameFolder&>(folder).takeNotes();
-    }
+    // What the user was told since the last look.
+    std::vector<std::string> told() { return std::exchange(prompter_.told, {}); }
 
     FtpServer* server_ = nullptr;
     std::string serverPath_;

@@ -19,6 +19,7 @@ public:
     std::vector<HostKeyFacts> hostKeysShown;
     bool acceptHost = false;
     std::vector<CertificateFacts> certificatesShown;
+    std::vector<std::string> told;
     bool acceptCertificate = false;
 
     std::optional<std::string> secret(const SecretQuestion& question) override {
@@ -39,6 +40,7 @@ public:
         certificatesShown.push_back(facts);
         return acceptCertificate;
     }
+    void tell(const std::string& message) override { told.push_back(message); }
     std::string whyNoSecret() const override { return "No one to ask."; }
 };
 
