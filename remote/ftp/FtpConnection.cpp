@@ -498,7 +498,8 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
     // Not every server gives the mode unasked; "*": one that won't is no failure.
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> askForModes(
         curl_slist_append(nullptr, "*OPTS MLST type;size;modify;unix.mode;"), curl_slist_free_all);
-    const bool settled = listCommand_.has_value();
+    // FEAT only suggests; a command is settled once the server answered it.
+    const bool settled = listCommandAnswered_;
     for (ListCommand command = listCommand_.value_or(ListCommand::Mlsd);;) {
         std::vector<ListedEntry> entries;
         std::string partial;
@@ -518,6 +519,8 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
             } else {
                 if (text.ends_with('\r'))
                     text.remove_suffix(1);
+                // Some servers (vsftpd) answer NLST of a folder with the folder in each name.
+                text.remove_prefix(std::min(text.size(), text.find_last_of('/') + 1));
                 parsed.kind = isPlainName(text) ? LineKind::Entry : LineKind::Ignored;
                 parsed.entry = {std::string(text), ListedEntry::Type::Unknown, {}, {}};
             }
@@ -569,6 +572,7 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
             fail("Cannot read folder", shownName, code);
         }
         listCommand_ = command;
+        listCommandAnswered_ = true;
         if (!partial.empty())
             line(partial);
         if (unreadable > 0)

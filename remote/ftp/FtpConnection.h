@@ -97,6 +97,7 @@ private:
     bool certificateChanged_ = false;
     enum class ListCommand { Mlsd, List, Nlst };
     std::optional<ListCommand> listCommand_;
+    bool listCommandAnswered_ = false;
     std::string entryPath_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     // What the server said on the control connection during the last request.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -65,6 +66,30 @@ TEST_F(FtpHabitsTest, AServerThatWontRenameOverAFileGetsTheBackupSequence) {
     EXPECT_EQ(readBytes(cycleFile()), "de_new\r\n");
     EXPECT_EQ(folderNames(folder_), (std::vector<std::string>{"mapcycle.txt", "maps"}));
     EXPECT_EQ(folder->readCycleFile().stamp, written);
+}
+
+// Names alone tell no file from a folder: each is asked about.
+TEST_F(FtpHabitsTest, AServerThatListsNamesAloneStillShowsOnlyFiles) {
+    if (!start({.tls = false, .namesOnly = true}))
+        GTEST_SKIP() << server_->refusal();
+    writeBytes(mapsFolder() + "/de_dust2.bsp", "map");
+    writeBytes(mapsFolder() + "/de aztec.bsp", "");
+    std::filesystem::create_directories(mapsFolder() + "/folder.bsp");
+    const std::unique_ptr<GameFolder> folder = open();
+    std::vector<std::string> files;
+    const auto listing = folder->listMaps(kMapMask);
+    for (std::string name; listing->next(name);) {
+        if (listing->isRegularFile())
+            files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"de aztec.bsp", "de_dust2.bsp"}));
+
+    // The save's look for leftovers works from names too.
+    const LoadedCycleFile loaded = folder->readCycleFile();
+    folder->replaceCycleFile([&](const PutPiece& put) { return put("de_new\n"); }, &loaded.stamp);
+    EXPECT_EQ(readBytes(cycleFile()), "de_new\n");
+    EXPECT_EQ(folderNames(folder_), (std::vector<std::string>{"mapcycle.txt", "maps"}));
 }
 
 class FtpStallTest : public FtpFolderFixture, public ::testing::Test {

@@ -166,6 +166,8 @@ PyftpdlibServer::PyftpdlibServer(Habits habits) : FtpServer("pyftpdlib") {
     if (habits.cutUploadsAfter > 0)
         command.insert(command.end(),
                        {"--cut-uploads-after", std::to_string(habits.cutUploadsAfter)});
+    if (habits.namesOnly)
+        command.emplace_back("--names-only");
     if (habits.truncateUploadsAt > 0)
         command.insert(command.end(),
                        {"--truncate-uploads-at", std::to_string(habits.truncateUploadsAt)});

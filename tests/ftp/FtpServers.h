@@ -26,6 +26,8 @@ public:
         std::size_t cutUploadsAfter = 0;
         // Keeps only this many bytes of an upload and reports it complete; 0 keeps all.
         std::size_t truncateUploadsAt = 0;
+        // Lists names alone: no MLSD, no LIST.
+        bool namesOnly = false;
     };
 
     FtpServer(const FtpServer&) = delete;

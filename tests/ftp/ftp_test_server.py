@@ -67,6 +67,10 @@ def habits(base, args):
                 return
             return super().ftp_RNTO(path)
 
+    if args.names_only:
+        # A server that lists names alone (NLST): MLSD and LIST answered as unknown commands.
+        Handler.proto_cmds = {command: facts for command, facts in base.proto_cmds.items()
+                              if command not in ("MLSD", "MLST", "LIST")}
     return Handler
 
 
@@ -80,6 +84,7 @@ def main():
     parser.add_argument("--refuse-rename-over", action="store_true")
     parser.add_argument("--cut-uploads-after", type=int)
     parser.add_argument("--truncate-uploads-at", type=int)
+    parser.add_argument("--names-only", action="store_true")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
