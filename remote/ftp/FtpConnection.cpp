@@ -179,9 +179,6 @@ FtpConnection::FtpConnection(std::string address, const RemoteAddress& remote, P
     char* entry = nullptr;
     if (curl_easy_getinfo(handle_, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
         entryPath_ = entry;
-    if (!encrypted())
-        note(address_ + ": the server offers no TLS; the password and the files cross the " +
-             "network unencrypted");
 }
 
 FtpConnection::~FtpConnection() { curl_easy_cleanup(handle_); }
@@ -229,7 +226,11 @@ void FtpConnection::prepare() {
     set(handle_, CURLOPT_SSLVERSION, tlsVersions());
     set(handle_, CURLOPT_SSL_VERIFYPEER, 0L);
     set(handle_, CURLOPT_SSL_VERIFYHOST, 0L);
-    set(handle_, CURLOPT_SSL_CTX_FUNCTION, sslContextReady);
+    // Without this hook nothing would check the certificate: a libcurl that can't take it
+    // connects to no one.
+    if (curl_easy_setopt(handle_, CURLOPT_SSL_CTX_FUNCTION, sslContextReady) != CURLE_OK)
+        throw PlatformError(address_ + ": this libcurl can't check certificates (it is not "
+                                       "built with OpenSSL)");
     set(handle_, CURLOPT_SSL_CTX_DATA, this);
     set(handle_, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
     if (!options_.netrcPath.empty())
@@ -306,6 +307,9 @@ bool FtpConnection::mended(CURLcode code) {
         return true;
     }
     if (code == CURLE_USE_SSL_FAILED && remote_.scheme == "ftp" && tls_ != CURLUSESSL_NONE) {
+        // Said before the login that follows, not after it.
+        note(address_ + ": the server offers no TLS; the password and the files cross the " +
+             "network unencrypted");
         tls_ = CURLUSESSL_NONE;
         return true;
     }
