@@ -102,6 +102,19 @@ TEST_F(FtpLoginTest, FtpsRequiresTlsWhichAPlainServerRefuses) {
     EXPECT_NE(refused.find("TLS"), std::string::npos) << refused;
 }
 
+// ftps:// on port 990 speaks TLS from the first byte.
+TEST_F(FtpLoginTest, FtpsOnPort990IsImplicitTls) {
+    VsftpdServer implicit(VsftpdServer::Tls::ImplicitOn990);
+    if (!implicit.refusal().empty())
+        GTEST_SKIP() << implicit.refusal();
+    implicit.makeWritableFolder(implicit.servedFolder() + serverPath_);
+    writeBytes(implicit.servedFolder() + serverPath_ + "/mapcycle.txt", "de_implicit\n");
+    writeBytes(knownCertificates(), "127.0.0.1:990 " + testCertificate().fingerprint + "\n");
+    writeBytes(netrc(), "");
+    const std::string where = "ftps://127.0.0.1" + serverPath_;
+    EXPECT_EQ(open(where, options())->readCycleFile().bytes, "de_implicit\n");
+}
+
 TEST_F(FtpLoginTest, PlainFtpSaysPlainlyThatNothingIsEncrypted) {
     if (!pyftpdlibPlain().refusal().empty())
         GTEST_SKIP() << pyftpdlibPlain().refusal();

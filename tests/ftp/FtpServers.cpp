@@ -83,7 +83,7 @@ bool FtpServer::waitUntilListening() {
     return false;
 }
 
-VsftpdServer::VsftpdServer() : FtpServer("vsftpd") {
+VsftpdServer::VsftpdServer(Tls tls) : FtpServer("vsftpd") {
     if (!stdfs::exists(kVsftpd)) {
         refusal_ = std::string(kVsftpd) + " is missing (Debian's vsftpd)";
         return;
@@ -104,7 +104,9 @@ VsftpdServer::VsftpdServer() : FtpServer("vsftpd") {
         stdfs::create_directories(root_.file("empty"));
         stdfs::permissions(servedFolder(), stdfs::perms(0555));
         stdfs::permissions(root_.file("empty"), stdfs::perms(0555));
-        port_ = freePort();
+        port_ = tls == Tls::ImplicitOn990 ? 990 : freePort();
+        if (accepts(port_))
+            throw std::runtime_error("port " + std::to_string(port_) + " is taken");
         const int passive = freePort();
         writeBytes(root_.file("vsftpd.conf"),
                    "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\n"
@@ -124,7 +126,8 @@ VsftpdServer::VsftpdServer() : FtpServer("vsftpd") {
                        "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=NO\n"
                        "force_anon_data_ssl=NO\nrequire_ssl_reuse=NO\nrsa_cert_file=" +
                        certificate.certificate + "\nrsa_private_key_file=" + certificate.key +
-                       "\nxferlog_enable=NO\nvsftpd_log_file=" + root_.file("log") + "\n");
+                       "\nxferlog_enable=NO\nvsftpd_log_file=" + root_.file("log") + "\n" +
+                       (tls == Tls::ImplicitOn990 ? "implicit_ssl=YES\n" : ""));
     } catch (const std::exception& error) {
         refusal_ = error.what();
         return;

@@ -58,10 +58,12 @@ protected:
 };
 
 // vsftpd with anonymous uploads into folders owned by its `ftp` user, under a root-owned root
-// that is not writable, passive ports in a fixed range, and TLS offered.
+// that is not writable, passive ports in a fixed range, and TLS offered; or with implicit TLS on
+// port 990, where that port is free.
 class VsftpdServer : public FtpServer {
 public:
-    VsftpdServer();
+    enum class Tls { Explicit, ImplicitOn990 };
+    explicit VsftpdServer(Tls tls = Tls::Explicit);
     std::string login() const override { return {}; }
     void makeWritableFolder(const std::string& path) const override;
 };
