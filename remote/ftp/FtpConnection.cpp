@@ -158,8 +158,8 @@ FtpConnection::FtpConnection(std::string address, const RemoteAddress& remote, P
     // ftps:// on port 990 is implicit TLS; elsewhere it asks for TLS with AUTH TLS, as ftp://
     // does, and requires it.
     implicitTls_ = remote_.scheme == "ftps" && remote_.port == 990;
-    handle_ = curl_easy_init();
-    if (handle_ == nullptr)
+    handle_.reset(curl_easy_init());
+    if (!handle_)
         throw PlatformError(address_ + ": the network library could not start");
     // FEAT tells whether the server lists with MLSD, which some answer only after a delay when
     // they don't.
@@ -177,11 +177,11 @@ FtpConnection::FtpConnection(std::string address, const RemoteAddress& remote, P
     });
     listCommand_ = mlst != lines_.end() ? ListCommand::Mlsd : ListCommand::List;
     char* entry = nullptr;
-    if (curl_easy_getinfo(handle_, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
+    if (curl_easy_getinfo(handle_.get(), CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
         entryPath_ = entry;
 }
 
-FtpConnection::~FtpConnection() { curl_easy_cleanup(handle_); }
+FtpConnection::~FtpConnection() = default;
 
 std::string FtpConnection::hostPort() const {
     const bool v6 = remote_.host.find(':') != std::string::npos;
@@ -204,45 +204,46 @@ std::string FtpConnection::url(const std::string& path, bool folder) const {
 }
 
 void FtpConnection::prepare() {
-    curl_easy_reset(handle_);
+    CURL* handle = handle_.get();
+    curl_easy_reset(handle);
     errorBuffer_[0] = '\0';
     lines_.clear();
     rejected_.reset();
-    set(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
-    set(handle_, CURLOPT_HEADERFUNCTION, takeReply);
-    set(handle_, CURLOPT_HEADERDATA, &lines_);
-    set(handle_, CURLOPT_WRITEFUNCTION, dropBytes);
-    set(handle_, CURLOPT_NOPROGRESS, 0L);
-    set(handle_, CURLOPT_XFERINFOFUNCTION, progressed);
-    set(handle_, CURLOPT_XFERINFODATA, &cancelled_);
-    set(handle_, CURLOPT_NOSIGNAL, 1L);
-    set(handle_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-    set(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectLimit.count()));
-    set(handle_, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds(options_.stallLimit));
-    set(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    set(handle_, CURLOPT_LOW_SPEED_TIME, seconds(options_.stallLimit));
-    set(handle_, CURLOPT_USE_SSL, static_cast<long>(tls_));
-    set(handle_, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
-    set(handle_, CURLOPT_SSLVERSION, tlsVersions());
-    set(handle_, CURLOPT_SSL_VERIFYPEER, 0L);
-    set(handle_, CURLOPT_SSL_VERIFYHOST, 0L);
+    set(handle, CURLOPT_ERRORBUFFER, errorBuffer_);
+    set(handle, CURLOPT_HEADERFUNCTION, takeReply);
+    set(handle, CURLOPT_HEADERDATA, &lines_);
+    set(handle, CURLOPT_WRITEFUNCTION, dropBytes);
+    set(handle, CURLOPT_NOPROGRESS, 0L);
+    set(handle, CURLOPT_XFERINFOFUNCTION, progressed);
+    set(handle, CURLOPT_XFERINFODATA, &cancelled_);
+    set(handle, CURLOPT_NOSIGNAL, 1L);
+    set(handle, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectLimit.count()));
+    set(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds(options_.stallLimit));
+    set(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(handle, CURLOPT_LOW_SPEED_TIME, seconds(options_.stallLimit));
+    set(handle, CURLOPT_USE_SSL, static_cast<long>(tls_));
+    set(handle, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    set(handle, CURLOPT_SSLVERSION, tlsVersions());
+    set(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    set(handle, CURLOPT_SSL_VERIFYHOST, 0L);
     // Without this hook nothing would check the certificate: a libcurl that can't take it
     // connects to no one.
-    if (curl_easy_setopt(handle_, CURLOPT_SSL_CTX_FUNCTION, sslContextReady) != CURLE_OK)
+    if (curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, sslContextReady) != CURLE_OK)
         throw PlatformError(address_ + ": this libcurl can't check certificates (it is not "
                                        "built with OpenSSL)");
-    set(handle_, CURLOPT_SSL_CTX_DATA, this);
-    set(handle_, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+    set(handle, CURLOPT_SSL_CTX_DATA, this);
+    set(handle, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
     if (!options_.netrcPath.empty())
-        set(handle_, CURLOPT_NETRC_FILE, options_.netrcPath.c_str());
+        set(handle, CURLOPT_NETRC_FILE, options_.netrcPath.c_str());
     if (password_)
-        set(handle_, CURLOPT_PASSWORD, password_->c_str());
+        set(handle, CURLOPT_PASSWORD, password_->c_str());
 }
 
 CURLcode FtpConnection::performOnce(const Configure& configure) {
     prepare();
-    configure(handle_);
-    return curl_easy_perform(handle_);
+    configure(handle_.get());
+    return curl_easy_perform(handle_.get());
 }
 
 CURLcode FtpConnection::perform(const Configure& configure) {
@@ -382,8 +383,8 @@ std::optional<RemoteFile> FtpConnection::statFile(const std::string& path,
         fail("Cannot open file", shownName, code);
     curl_off_t size = -1;
     curl_off_t modified = -1;
-    curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
-    curl_easy_getinfo(handle_, CURLINFO_FILETIME_T, &modified);
+    curl_easy_getinfo(handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    curl_easy_getinfo(handle_.get(), CURLINFO_FILETIME_T, &modified);
     // SIZE answered is what tells a file from a folder.
     if (size < 0)
         return std::nullopt;
@@ -496,7 +497,7 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
                                              const std::function<bool(std::string_view)>& keep) {
     const auto refusedCommand = [&] {
         long reply = 0;
-        curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &reply);
+        curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &reply);
         return reply == 500 || reply == 501 || reply == 502 || reply == 504;
     };
     // Not every server gives the mode unasked; "*": one that won't is no failure.

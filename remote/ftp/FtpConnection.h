@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,7 +89,10 @@ private:
     Prompter& prompter_;
     FtpOptions options_;
     KnownCertificates known_;
-    CURL* handle_ = nullptr;
+    struct HandleCleanup {
+        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    };
+    std::unique_ptr<CURL, HandleCleanup> handle_;
     bool implicitTls_ = false;
     curl_usessl tls_ = CURLUSESSL_ALL;
     std::optional<std::string> password_;
