@@ -1,5 +1,7 @@
 #include "SettingsLocation.h"
 
+#include <filesystem>
+
 #include "FileSystem.h"
 #include "Settings.h"
 
@@ -56,6 +58,11 @@ SettingsFiles packagedSettingsFiles(const SettingsEnvironment& environment) {
 }
 
 } // namespace
+
+std::string SettingsFiles::knownCertificates() const {
+    return own.empty() ? std::string()
+                       : (std::filesystem::path(own).parent_path() / "known_certificates").string();
+}
 
 std::string SettingsFiles::fileToRead() const {
     return shared.empty() || fs::isFile(own) ? own : shared;

@@ -27,6 +27,9 @@ struct SettingsFiles {
 
     // `own` when it exists as a file, otherwise `shared` when there is one.
     std::string fileToRead() const;
+    // The certificates of FTPS servers the user chose to trust, beside `own`; empty with no
+    // file of the user's own, and then nothing is remembered.
+    std::string knownCertificates() const;
     bool inConfigFolder() const { return where == OwnSettingsFile::InConfigFolder; }
 };
 

@@ -1,6 +1,7 @@
 #include "DialogPrompter.h"
 
 #include "ByteText.h"
+#include "MessageBoxes.h"
 #include "PasswordDialog.h"
 #include "ServerTrustDialog.h"
 #include "WaitForWork.h"
@@ -55,6 +56,14 @@ bool DialogPrompter::acceptNewHostKey(const HostKeyFacts& facts) {
 
 bool DialogPrompter::acceptNewCertificate(const CertificateFacts& facts) {
     return !workAbandoned() && onWindowThread<bool>([&] { return askToTrustCertificate(facts); });
+}
+
+void DialogPrompter::tell(const std::string& message) {
+    if (!workAbandoned())
+        onWindowThread<bool>([&] {
+            showWarningBox(displayText(message));
+            return true;
+        });
 }
 
 DialogPrompter& windowPrompter() {

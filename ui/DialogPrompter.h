@@ -21,6 +21,7 @@ public:
     void secretRefused(const std::string& account) override;
     bool acceptNewHostKey(const HostKeyFacts& facts) override;
     bool acceptNewCertificate(const CertificateFacts& facts) override;
+    void tell(const std::string& message) override;
     std::string whyNoSecret() const override { return "No password was given."; }
 
 private:

@@ -55,6 +55,10 @@ void showInformationBox(const QString& text) {
     showBox(QMessageBox::Information, QStringLiteral("Information"), text);
 }
 
+void showWarningBox(const QString& text) {
+    showBox(QMessageBox::Warning, QStringLiteral("Warning"), text);
+}
+
 void showPlatformError(const QString& message) {
     showBox(QMessageBox::Critical, kApplicationTitle, platformErrorText(message));
 }

@@ -16,6 +16,8 @@ namespace rotaplan::ui {
 void showErrorBox(const QString& text);
 // Title "Information", information icon.
 void showInformationBox(const QString& text);
+// Title "Warning", warning icon: what a connection tells that is no failure.
+void showWarningBox(const QString& text);
 // The box for failures no operation foresees: titled with the application title, stop icon, the
 // message with a full stop added when it ends in a letter, digit or the like.
 void showPlatformError(const QString& message);

@@ -50,7 +50,7 @@ QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& capti
 
 TForm1::TForm1(rotaplan::SettingsFiles settings,
                std::unique_ptr<rotaplan::GameFolderOpener> folders)
-    : folders_(folders ? std::move(folders) : rotaplan::ui::windowFolderOpener()),
+    : folders_(folders ? std::move(folders) : rotaplan::ui::windowFolderOpener(settings)),
       session_(std::move(settings), rotaplan::Collation::userLocale(), *folders_) {
     Form1 = this;
     session_.catalog().setPump(&pump_);

@@ -4,7 +4,7 @@
 
 namespace rotaplan::ui {
 
-std::unique_ptr<GameFolderOpener> windowFolderOpener() {
+std::unique_ptr<GameFolderOpener> windowFolderOpener(const SettingsFiles&) {
     return std::make_unique<LocalFolderOpener>();
 }
 

@@ -2,12 +2,15 @@
 
 #include "BackgroundFolders.h"
 #include "DialogPrompter.h"
-#include "SftpFolderOpener.h"
+#include "NetworkFolderOpener.h"
 
 namespace rotaplan::ui {
 
-std::unique_ptr<GameFolderOpener> windowFolderOpener() {
-    return std::make_unique<BackgroundFolderOpener>(sftp::networkFolderOpener(windowPrompter()));
+std::unique_ptr<GameFolderOpener> windowFolderOpener(const SettingsFiles& settings) {
+    remote::NetworkOptions options;
+    options.ftp.knownCertificatesPath = settings.knownCertificates();
+    return std::make_unique<BackgroundFolderOpener>(
+        remote::networkFolderOpener(windowPrompter(), std::move(options)));
 }
 
 } // namespace rotaplan::ui
