@@ -1,15 +1,13 @@
 #include "BackgroundFolders.h"
+#include "ChooseFolder.h"
 #include "CoreTestHelpers.h"
 #include "DialogPrompter.h"
-#include "ListBox.h"
 #include "ModalWatcher.h"
 #include "Settings.h"
 #include "SftpTestFixture.h"
 #include "TcpProxy.h"
 #include "Unit1.h"
-#include "Unit2.h"
 
-#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -38,41 +36,14 @@ protected:
         form->show();
     }
 
-    // Types the address into the folder dialog and presses "Ок". Progress boxes run their
-    // course; the answer to a trust box is `trust`; other boxes are recorded and closed with OK.
-    void choose(const std::string& where, bool trust = false) {
-        ModalWatcher watcher([&](QWidget* modal) {
-            if (modal == Form2) {
-                QTimer::singleShot(0, [where] {
-                    Form2->Edit1->setText(QString::fromStdString(where));
-                    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
-                    if (Form2->isVisible())
-                        QTest::mouseClick(Form2->CancelBtn, Qt::LeftButton);
-                });
-            } else if (qobject_cast<QProgressDialog*>(modal) != nullptr) {
-                ++progressBoxes;
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                seen.push_back(box->windowTitle() + QLatin1Char('|') + box->text());
-                if (box->windowTitle() == QStringLiteral("Неизвестный сервер")) {
-                    QTest::mouseClick(box->buttons().at(trust ? 0 : 1), Qt::LeftButton);
-                    return;
-                }
-                watcher.closeBox(modal, CloseBy::OkButton);
-            }
-        });
-        form->Changepath1Click();
-    }
-
     TempDir settings;
     std::unique_ptr<TForm1> form;
-    std::vector<QString> seen;
-    int progressBoxes = 0;
 };
 
 TEST_F(SftpWindowTest, ATypedAddressIsLoadedEditedAndSavedOnTheServer) {
     openWindow(options());
-    choose(address());
-    EXPECT_TRUE(seen.empty()) << seen.front().toStdString();
+    const Shown shown = chooseFolder(*form, address());
+    EXPECT_TRUE(shown.boxes.empty()) << shown.boxes.front().toStdString();
     EXPECT_EQ(form->session().maps().entries(), (Lines{"de_alpha", "de_beta"}));
     EXPECT_EQ(form->session().cycle().entries(), (Lines{"de_dust2", "de_aztec"}));
     EXPECT_EQ(readRememberedFolder(settings.file("settings.ini")), address());
@@ -90,18 +61,18 @@ TEST_F(SftpWindowTest, ATypedAddressIsLoadedEditedAndSavedOnTheServer) {
 TEST_F(SftpWindowTest, AnUnknownServerIsShownAndUsedOnlyWhenTrusted) {
     sshServer().forgetServer();
     openWindow(options());
-    choose(address(), /*trust=*/false);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_TRUE(seen[0].startsWith(QStringLiteral("Неизвестный сервер|"))) << seen[0].toStdString();
-    EXPECT_TRUE(seen[0].contains(QStringLiteral("SHA256:")));
+    Shown shown = chooseFolder(*form, address(), {.trust = false});
+    ASSERT_EQ(shown.boxes.size(), 2u);
+    EXPECT_TRUE(shown.boxes[0].startsWith(QStringLiteral("Неизвестный сервер|")))
+        << shown.boxes[0].toStdString();
+    EXPECT_TRUE(shown.boxes[0].contains(QStringLiteral("SHA256:")));
     // Refused: the command's failure says why, and nothing was loaded.
-    EXPECT_TRUE(seen[1].contains(QStringLiteral("Host key verification failed")))
-        << seen[1].toStdString();
+    EXPECT_TRUE(shown.boxes[1].contains(QStringLiteral("Host key verification failed")))
+        << shown.boxes[1].toStdString();
     EXPECT_TRUE(form->session().cycle().entries().empty());
 
-    seen.clear();
-    choose(address(), /*trust=*/true);
-    ASSERT_EQ(seen.size(), 1u);
+    shown = chooseFolder(*form, address(), {.trust = true});
+    ASSERT_EQ(shown.boxes.size(), 1u);
     EXPECT_EQ(form->session().cycle().entries(), (Lines{"de_dust2", "de_aztec"}));
 }
 
@@ -111,7 +82,7 @@ TEST_F(SftpWindowTest, AStalledServerEndsInAnErrorWhileTheWindowKeepsRunning) {
     with.stallLimit = std::chrono::milliseconds(1500);
     openWindow(with);
     const std::string where = "sftp://root@127.0.0.1:" + std::to_string(proxy.port()) + folder_;
-    choose(where, /*trust=*/true);
+    chooseFolder(*form, where, {.trust = true});
     ASSERT_EQ(form->session().maps().count(), 2);
 
     proxy.stall();
@@ -119,7 +90,8 @@ TEST_F(SftpWindowTest, AStalledServerEndsInAnErrorWhileTheWindowKeepsRunning) {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(50);
-    seen.clear();
+    std::vector<QString> seen;
+    int progressBoxes = 0;
     ModalWatcher watcher([&](QWidget* modal) {
         if (qobject_cast<QProgressDialog*>(modal) != nullptr)
             ++progressBoxes;
