@@ -14,9 +14,7 @@ using remote::kTemporaryEnd;
 using remote::leftoverName;
 using remote::leftoverTime;
 
-[[noreturn]] void refuse(const SaveTarget& target, const std::string& why) {
-    throw PlatformError("Cannot create file \"" + target.shownName + "\". " + why);
-}
+using remote::refuseSave;
 
 bool renamed(FtpConnection& connection, const std::string& from, const std::string& to) {
     return connection.commands({"RNFR " + from, "RNTO " + to});
@@ -60,32 +58,21 @@ void dealWithListedLeftovers(FtpConnection& connection, const SaveTarget& target
     }
 }
 
-// Old → backup, new → the name, backup removed: the name is without a file for one step only,
-// and the old file goes back if the second step fails.
-void replaceThroughBackup(FtpConnection& connection, const SaveTarget& target,
-                          const std::string& temporary, const std::string& path) {
-    const std::string backup = remotePath(target.folder, leftoverName(target.name, kBackupEnd));
-    if (!renamed(connection, path, backup)) {
-        const std::string why = connection.lastError();
-        removeQuietly(connection, temporary);
-        refuse(target, why);
+class FtpRenameSteps : public remote::RenameSteps {
+public:
+    explicit FtpRenameSteps(FtpConnection& connection) : connection_(connection) {}
+
+    bool rename(const std::string& from, const std::string& to) override {
+        return renamed(connection_, from, to);
     }
-    if (!renamed(connection, temporary, path)) {
-        const std::string why = connection.lastError();
-        renamed(connection, backup, path);
-        removeQuietly(connection, temporary);
-        refuse(target, why);
-    }
-    removeQuietly(connection, backup);
-}
+    void removeQuietly(const std::string& path) override { ftp::removeQuietly(connection_, path); }
+    std::string lastError() const override { return connection_.lastError(); }
+
+private:
+    FtpConnection& connection_;
+};
 
 } // namespace
-
-std::string remotePath(const std::string& folder, const std::string& name) {
-    if (folder.empty())
-        return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
 
 fs::FileStamp stampOf(const RemoteFile& file) {
     fs::FileStamp stamp;
@@ -144,9 +131,10 @@ fs::FileStamp replaceRemoteFile(FtpConnection& connection, const SaveTarget& tar
         if (!old) {
             const std::string why = connection.lastError();
             removeQuietly(connection, temporary);
-            refuse(target, why);
+            refuseSave(target, why);
         }
-        replaceThroughBackup(connection, target, temporary, path);
+        FtpRenameSteps steps(connection);
+        remote::replaceThroughBackup(steps, target, temporary);
     }
     const std::optional<RemoteFile> written = connection.statFile(path, target.shownName);
     if (!written)

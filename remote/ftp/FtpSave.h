@@ -2,21 +2,14 @@
 
 #include "FileIo.h"
 #include "FtpConnection.h"
+#include "RemoteSave.h"
 
 #include <string>
 
 namespace rotaplan::ftp {
 
-// Where a save writes: the folder on the server, the file's name in it, and the file as messages
-// name it.
-struct SaveTarget {
-    std::string folder;
-    std::string name;
-    std::string shownName;
-};
-
-// A name inside a folder of the server.
-std::string remotePath(const std::string& folder, const std::string& name);
+using remote::remotePath;
+using remote::SaveTarget;
 
 // Replaces the file's whole content so that it always holds the old content or the new: a new
 // file uploaded beside it under a hidden name, given the old one's mode where the server lets

@@ -9,12 +9,6 @@
 
 namespace rotaplan::sftp {
 
-std::string remotePath(const std::string& folder, const std::string& name) {
-    if (folder.empty())
-        return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 fs::FileStamp stampOf(const sftp_attributes_struct& attributes) {
     fs::FileStamp stamp;
     stamp.exists = true;

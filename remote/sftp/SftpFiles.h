@@ -2,6 +2,7 @@
 
 #include "FileIo.h"
 #include "RemoteBounds.h"
+#include "RemoteSave.h"
 #include "SshConnection.h"
 
 #include <libssh/sftp.h>
@@ -29,8 +30,7 @@ inline constexpr std::size_t kChunk = 64 * 1024;
 // Read requests sent ahead of the answers while reading a file.
 inline constexpr std::size_t kReadsAhead = 16;
 
-// A name inside a folder of the server.
-std::string remotePath(const std::string& folder, const std::string& name);
+using remote::remotePath;
 
 // What tells one state of a remote file from another: its size and modification time.
 fs::FileStamp stampOf(const sftp_attributes_struct& attributes);

@@ -16,9 +16,7 @@ using remote::leftoverTime;
 
 namespace {
 
-[[noreturn]] void refuse(const SaveTarget& target, const std::string& why) {
-    throw PlatformError("Cannot create file \"" + target.shownName + "\". " + why);
-}
+using remote::refuseSave;
 
 [[noreturn]] void writeFailed(const SaveTarget& target, const std::string& why) {
     throw PlatformError("Cannot write file \"" + target.shownName + "\". " + why);
@@ -95,25 +93,20 @@ fs::FileStamp stampAfterSave(SshConnection& connection, const std::string& path,
     return stampOf(*written);
 }
 
-// Old → backup, new → the name, backup removed: the name is without a file for one step only,
-// and the old file goes back if the second step fails.
-void replaceThroughBackup(SshConnection& connection, const SaveTarget& target,
-                          const std::string& temporary, const std::string& path) {
-    const std::string backup = remotePath(target.folder, leftoverName(target.name, kBackupEnd));
-    if (!renamed(connection, path, backup)) {
-        const std::string why = connection.lastError();
-        removeQuietly(connection, temporary);
-        refuse(target, why);
+class SftpRenameSteps : public remote::RenameSteps {
+public:
+    explicit SftpRenameSteps(SshConnection& connection) : connection_(connection) {}
+
+    bool rename(const std::string& from, const std::string& to) override {
+        return renamed(connection_, from, to);
     }
-    if (!renamed(connection, temporary, path)) {
-        const std::string why = connection.lastError();
-        if (connection.usable())
-            renamed(connection, backup, path);
-        removeQuietly(connection, temporary);
-        refuse(target, why);
-    }
-    removeQuietly(connection, backup);
-}
+    void removeQuietly(const std::string& path) override { sftp::removeQuietly(connection_, path); }
+    std::string lastError() const override { return connection_.lastError(); }
+    bool usable() const override { return connection_.usable(); }
+
+private:
+    SshConnection& connection_;
+};
 
 fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target,
                              const std::string& path, const fs::ContentPieces& content) {
@@ -123,7 +116,7 @@ fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target
         file.reset(sftp_open(connection.sftp(), path.c_str(), O_RDWR, 0));
     }
     if (!file)
-        refuse(target, connection.lastError());
+        refuseSave(target, connection.lastError());
     const std::string old = readRest(connection, file.get(), target.shownName);
     std::uint64_t size = 0;
     bool written = sftp_seek64(file.get(), 0) == 0 && content([&](std::string_view piece) {
@@ -206,16 +199,16 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
         old.reset(sftp_lstat(connection.sftp(), path.c_str()));
     }
     if (!old && (!connection.usable() || sftp_get_error(connection.sftp()) != SSH_FX_NO_SUCH_FILE))
-        refuse(target, connection.lastError());
+        refuseSave(target, connection.lastError());
     // A link is written through, so that it stays a link.
     const bool link = old && old->type == SSH_FILEXFER_TYPE_SYMLINK;
     if (link) {
         old = statPath(connection, path);
         if (!old)
-            refuse(target, connection.lastError());
+            refuseSave(target, connection.lastError());
     }
     if (old && old->type != SSH_FILEXFER_TYPE_REGULAR)
-        refuse(target, "Not a regular file");
+        refuseSave(target, "Not a regular file");
     if (expected != nullptr && (old ? stampOf(*old) : fs::FileStamp{}) != *expected)
         throw FileChanged(target.shownName + " was changed by another program since it was read");
     if (link)
@@ -232,14 +225,14 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
     if (!file) {
         // Some hosting panels let the file be written but nothing be made beside it.
         if (!old || !connection.usable())
-            refuse(target, connection.lastError());
+            refuseSave(target, connection.lastError());
         return rewriteInPlace(connection, target, path, content);
     }
     if (old && !carried(connection, file.get(), temporary, *old)) {
         file.reset();
         removeQuietly(connection, temporary);
         if (!connection.usable())
-            refuse(target, connection.lastError());
+            refuseSave(target, connection.lastError());
         return rewriteInPlace(connection, target, path, content);
     }
     const bool written =
@@ -255,7 +248,7 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
         if (!renamed(connection, temporary, path)) {
             const std::string why = connection.lastError();
             removeQuietly(connection, temporary);
-            refuse(target, why);
+            refuseSave(target, why);
         }
     } else if (options.atomicRename && connection.offers("posix-rename@openssh.com", "1")) {
         if (const int status = posixRename.rename(temporary, path); status != SSH_FX_OK) {
@@ -263,10 +256,11 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
                                     : status < 0         ? "The server's SFTP channel failed"
                                                          : "The server refused the rename";
             removeQuietly(connection, temporary);
-            refuse(target, why);
+            refuseSave(target, why);
         }
     } else {
-        replaceThroughBackup(connection, target, temporary, path);
+        SftpRenameSteps steps(connection);
+        remote::replaceThroughBackup(steps, target, temporary);
     }
     return stampAfterSave(connection, path, target);
 }

@@ -3,6 +3,7 @@
 #include "FileIo.h"
 #include "PlatformError.h"
 #include "PosixRename.h"
+#include "RemoteSave.h"
 #include "SftpOptions.h"
 #include "SshConnection.h"
 
@@ -10,13 +11,7 @@
 
 namespace rotaplan::sftp {
 
-// Where a save writes: the folder on the server, the file's name in it, and the file as messages
-// name it.
-struct SaveTarget {
-    std::string folder;
-    std::string name;
-    std::string shownName;
-};
+using remote::SaveTarget;
 
 // Replaces the file's whole content so that it always holds the old content or the new: a new
 // file beside it, flushed, given the old one's mode and owner, then renamed over it (in one step

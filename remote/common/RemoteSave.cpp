@@ -1,0 +1,37 @@
+#include "RemoteSave.h"
+
+#include "LeftoverNames.h"
+#include "PlatformError.h"
+
+namespace rotaplan::remote {
+
+std::string remotePath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+void refuseSave(const SaveTarget& target, const std::string& why) {
+    throw PlatformError("Cannot create file \"" + target.shownName + "\". " + why);
+}
+
+void replaceThroughBackup(RenameSteps& steps, const SaveTarget& target,
+                          const std::string& temporary) {
+    const std::string path = remotePath(target.folder, target.name);
+    const std::string backup = remotePath(target.folder, leftoverName(target.name, kBackupEnd));
+    if (!steps.rename(path, backup)) {
+        const std::string why = steps.lastError();
+        steps.removeQuietly(temporary);
+        refuseSave(target, why);
+    }
+    if (!steps.rename(temporary, path)) {
+        const std::string why = steps.lastError();
+        if (steps.usable())
+            steps.rename(backup, path);
+        steps.removeQuietly(temporary);
+        refuseSave(target, why);
+    }
+    steps.removeQuietly(backup);
+}
+
+} // namespace rotaplan::remote

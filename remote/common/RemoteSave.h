@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+namespace rotaplan::remote {
+
+// Where a save writes: the folder on the server, the file's name in it, and the file as messages
+// name it.
+struct SaveTarget {
+    std::string folder;
+    std::string name;
+    std::string shownName;
+};
+
+// A name inside a folder of the server.
+std::string remotePath(const std::string& folder, const std::string& name);
+
+// A save that cannot be made, said as the local save says it.
+[[noreturn]] void refuseSave(const SaveTarget& target, const std::string& why);
+
+// The steps of the backup sequence, in a protocol's own requests.
+class RenameSteps {
+public:
+    virtual ~RenameSteps() = default;
+    // False when the server refuses, lastError() saying why.
+    virtual bool rename(const std::string& from, const std::string& to) = 0;
+    // Removes the file, saying nothing when it can't.
+    virtual void removeQuietly(const std::string& path) = 0;
+    virtual std::string lastError() const = 0;
+    // Whether the connection still stands, so that putting the old file back is worth a try.
+    virtual bool usable() const { return true; }
+};
+
+// Old → backup, new → the name, backup removed: the name is without a file for one step only,
+// and the old file goes back if the second step fails. A refused step throws as refuseSave
+// does, the temporary removed.
+void replaceThroughBackup(RenameSteps& steps, const SaveTarget& target,
+                          const std::string& temporary);
+
+} // namespace rotaplan::remote
