@@ -1,8 +1,7 @@
 #include "LatencyProxy.h"
 
-#include <stdexcept>
+#include "LoopbackRelay.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -12,14 +11,6 @@
 namespace rotaplan::testing {
 
 namespace {
-
-sockaddr_in loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    return address;
-}
 
 // Pieces go out as they come due, not held for Nagle's algorithm.
 void sendAtOnce(int socket) {
@@ -31,14 +22,7 @@ void sendAtOnce(int socket) {
 
 LatencyProxy::LatencyProxy(int targetPort, std::chrono::milliseconds delay)
     : targetPort_(targetPort), delay_(delay) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t size = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, 4) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1");
-    port_ = ntohs(address.sin_port);
+    listener_ = listenOnLoopback(port_);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -54,20 +38,8 @@ LatencyProxy::~LatencyProxy() {
 }
 
 void LatencyProxy::run() {
-    while (!stopping_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, 100) <= 0)
-            continue;
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client < 0)
-            continue;
-        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in target = loopback(targetPort_);
-        if (::connect(server, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0)
-            relay(client, server);
-        ::close(server);
-        ::close(client);
-    }
+    relayConnections(listener_, targetPort_, stopping_,
+                     [this](int client, int server) { relay(client, server); });
 }
 
 void LatencyProxy::relay(int client, int server) {

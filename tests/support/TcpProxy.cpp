@@ -1,36 +1,15 @@
 #include "TcpProxy.h"
 
-#include <stdexcept>
+#include "LoopbackRelay.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace rotaplan::testing {
 
-namespace {
-
-sockaddr_in loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    return address;
-}
-
-} // namespace
-
 TcpProxy::TcpProxy(int targetPort) : targetPort_(targetPort) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t size = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, 4) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1");
-    port_ = ntohs(address.sin_port);
+    listener_ = listenOnLoopback(port_);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -44,20 +23,8 @@ TcpProxy::~TcpProxy() {
 void TcpProxy::cutAfterClientBytes(std::size_t bytes) { cutAt_ = clientBytes_ + bytes; }
 
 void TcpProxy::run() {
-    while (!stopping_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, 100) <= 0)
-            continue;
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client < 0)
-            continue;
-        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in target = loopback(targetPort_);
-        if (::connect(server, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0)
-            relay(client, server);
-        ::close(server);
-        ::close(client);
-    }
+    relayConnections(listener_, targetPort_, stopping_,
+                     [this](int client, int server) { relay(client, server); });
 }
 
 void TcpProxy::relay(int client, int server) {
