@@ -2,14 +2,14 @@
 // beside the core's own load of that rotation plus its scan of those maps, as the window does
 // them. The map files' pass has its own measure in bench_map_check.
 
-#include "BenchFolder.h"
-#include "CheckCommand.h"
-#include "Collation.h"
-#include "CycleFile.h"
-#include "EntryList.h"
-#include "LocalGameFolder.h"
-#include "MapCatalog.h"
-#include "RatioReporter.h"
+#include "bench/BenchFolder.h"
+#include "bench/RatioReporter.h"
+#include "core/check/CheckCommand.h"
+#include "core/editor/CycleList.h"
+#include "core/editor/EntryList.h"
+#include "core/editor/MapCatalog.h"
+#include "core/folders/LocalGameFolder.h"
+#include "core/text/Collation.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // system can do with the same bytes: read them and count the lines, or write them with one call
 // and the same flush to disk. The save by rename, and beside it the save in place.
 
-#include "BenchFolder.h"
-#include "CycleFile.h"
-#include "EntryList.h"
-#include "RatioReporter.h"
+#include "bench/BenchFolder.h"
+#include "bench/RatioReporter.h"
+#include "core/editor/CycleList.h"
+#include "core/editor/EntryList.h"
 
 #include <benchmark/benchmark.h>
 

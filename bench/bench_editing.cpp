@@ -1,7 +1,7 @@
-#include "Editing.h"
-#include "EntryList.h"
-#include "RandomSource.h"
-#include "Reordering.h"
+#include "core/editor/Editing.h"
+#include "core/editor/EntryList.h"
+#include "core/editor/RandomSource.h"
+#include "core/editor/Reordering.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // curl command doing the same transfers on one connection. Both sides connect and log in afresh
 // each time: opening lists 10,000 maps and reads a 100,000-line rotation; saving writes it back.
 
-#include "FtpServers.h"
-#include "GameFolder.h"
-#include "NetworkFolderOpener.h"
-#include "RatioReporter.h"
+#include "bench/RatioReporter.h"
+#include "core/folders/GameFolder.h"
+#include "remote/NetworkFolderOpener.h"
+#include "tests/ftp/FtpServers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,12 +2,12 @@
 // beside reading just the header and the entities, textures and models lumps of each with pread;
 // and a count of the files the pass opens that the rotation doesn't name, which must stay 0.
 
-#include "BenchFolder.h"
-#include "LocalGameFolder.h"
-#include "MapFileCheck.h"
-#include "MapFileWriter.h"
-#include "MapIndex.h"
-#include "RatioReporter.h"
+#include "bench/BenchFolder.h"
+#include "bench/RatioReporter.h"
+#include "core/folders/LocalGameFolder.h"
+#include "core/maps/MapFileCheck.h"
+#include "core/rotation/MapIndex.h"
+#include "tests/support/MapFileWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,12 @@
 // names with the same collation; and the two ways to compare names by the locale: a strcoll per
 // pair, or a sort key computed once per name.
 
-#include "BenchFolder.h"
-#include "Collation.h"
-#include "EntryList.h"
-#include "LocalGameFolder.h"
-#include "MapCatalog.h"
-#include "RatioReporter.h"
+#include "bench/BenchFolder.h"
+#include "bench/RatioReporter.h"
+#include "core/editor/EntryList.h"
+#include "core/editor/MapCatalog.h"
+#include "core/folders/LocalGameFolder.h"
+#include "core/text/Collation.h"
 
 #include <benchmark/benchmark.h>
 

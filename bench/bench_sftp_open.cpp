@@ -3,11 +3,11 @@
 // lists 10,000 maps and reads a 100,000-line rotation; saving writes it back. Then the open once
 // more each, and the save, through a link adding 20 ms each way, for the round trips they take.
 
-#include "GameFolder.h"
-#include "LatencyProxy.h"
-#include "NetworkFolderOpener.h"
-#include "RatioReporter.h"
-#include "SshServer.h"
+#include "bench/RatioReporter.h"
+#include "core/folders/GameFolder.h"
+#include "remote/NetworkFolderOpener.h"
+#include "tests/sftp/LatencyProxy.h"
+#include "tests/sftp/SshServer.h"
 
 #include <benchmark/benchmark.h>
 

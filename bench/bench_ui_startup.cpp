@@ -3,14 +3,14 @@
 // are filled and shown, the longest stretch without event processing during its scan, and Add
 // all of the 100,000 maps into the cycle list and onto the screen. Ends with the peak memory.
 
-#include "Application.h"
-#include "BenchFolder.h"
-#include "Collation.h"
-#include "ListBox.h"
-#include "RatioReporter.h"
-#include "Session.h"
-#include "Settings.h"
-#include "Unit1.h"
+#include "bench/BenchFolder.h"
+#include "bench/RatioReporter.h"
+#include "core/editor/Session.h"
+#include "core/settings/Settings.h"
+#include "core/text/Collation.h"
+#include "ui/Application.h"
+#include "ui/ListBox.h"
+#include "ui/Unit1.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsLocation.h"
+#include "core/settings/SettingsLocation.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "CheckRun.h"
+#include "cli/CheckRun.h"
 
-#include "CheckCommand.h"
+#include "core/check/CheckCommand.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
-#include "CheckRun.h"
+#include "cli/CheckRun.h"
 
-#include "NetworkFolderOpener.h"
-#include "TerminalPrompter.h"
+#include "remote/NetworkFolderOpener.h"
+#include "remote/common/TerminalPrompter.h"
 
 #include <iostream>
 

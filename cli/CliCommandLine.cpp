@@ -1,7 +1,7 @@
-#include "CliCommandLine.h"
+#include "cli/CliCommandLine.h"
 
-#include "HelpText.h"
-#include "Subcommands.h"
+#include "cli/HelpText.h"
+#include "cli/Subcommands.h"
 
 #include <ostream>
 #include <string>

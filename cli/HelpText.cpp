@@ -1,6 +1,6 @@
-#include "HelpText.h"
+#include "cli/HelpText.h"
 
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
 namespace rotaplan::cli {
 

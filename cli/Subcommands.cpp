@@ -1,6 +1,6 @@
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "CheckRun.h"
+#include "cli/CheckRun.h"
 
 namespace rotaplan::cli {
 

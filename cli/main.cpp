@@ -1,5 +1,5 @@
-#include "CliCommandLine.h"
-#include "SettingsLocation.h"
+#include "cli/CliCommandLine.h"
+#include "core/settings/SettingsLocation.h"
 
 #include <iostream>
 

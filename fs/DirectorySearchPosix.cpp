@@ -1,7 +1,7 @@
-#include "DirectorySearch.h"
+#include "fs/DirectorySearch.h"
 
-#include "FileSystem.h"
-#include "MaskMatch.h"
+#include "fs/FileSystem.h"
+#include "fs/MaskMatch.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "DirectorySearch.h"
+#include "fs/DirectorySearch.h"
 
 #include <memory>
 

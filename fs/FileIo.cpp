@@ -1,9 +1,9 @@
-#include "FileIo.h"
+#include "fs/FileIo.h"
 
-#include "FileIoInternals.h"
-#include "FileSystem.h"
-#include "InterruptedSave.h"
-#include "PlatformError.h"
+#include "fs/AccessError.h"
+#include "fs/FileIoInternals.h"
+#include "fs/FileSystem.h"
+#include "fs/InterruptedSave.h"
 
 #include <cerrno>
 #include <new>
@@ -62,16 +62,16 @@ std::string readToEnd(int fd, std::size_t size) {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                throw PlatformError("Stream read error");
+                throw AccessError("Stream read error");
             if (n == 0)
                 break;
             used += static_cast<std::size_t>(n);
         }
         content.resize(used);
     } catch (const std::bad_alloc&) {
-        throw PlatformError("Out of memory");
+        throw AccessError("Out of memory");
     } catch (const std::length_error&) {
-        throw PlatformError("Out of memory");
+        throw AccessError("Out of memory");
     }
     return content;
 }
@@ -90,7 +90,7 @@ void fillTemporary(FileWriter& writer, Replacement& target, FileDescriptor& temp
     }
     if (!written) {
         target.discardTemporary();
-        throw PlatformError(kStreamWriteError);
+        throw AccessError(kStreamWriteError);
     }
 }
 
@@ -119,7 +119,7 @@ void rewriteInPlace(const std::string& path, int fd, std::size_t oldSize,
     };
     if (!seekToStart(fd)) {
         dropCopy();
-        throw PlatformError(kStreamWriteError);
+        throw AccessError(kStreamWriteError);
     }
     // Reserving the room first means a full disk is found before a byte is overwritten.
     bool written = false;
@@ -133,7 +133,7 @@ void rewriteInPlace(const std::string& path, int fd, std::size_t oldSize,
     }
     if (!written) {
         putBack();
-        throw PlatformError(kStreamWriteError);
+        throw AccessError(kStreamWriteError);
     }
     dropCopy();
 }
@@ -170,7 +170,7 @@ FileWriter& FileWriter::system() {
 }
 
 OpenError::OpenError(const std::string& path, int code)
-    : PlatformError(openErrorMessage(path, code)), code_(code) {}
+    : AccessError(openErrorMessage(path, code)), code_(code) {}
 
 bool OpenError::fileMissing() const { return isMissingFileError(code_); }
 
@@ -208,7 +208,7 @@ bool replaceFileByRename(const std::string& path, const ContentPieces& content) 
 FileStamp replaceFile(const std::string& path, const ContentPieces& content, FileWriter& writer,
                       const FileStamp* expected) {
     if (!holdsNoNul(path))
-        throw PlatformError(createErrorMessage(path, kInvalidNameError));
+        throw AccessError(createErrorMessage(path, kInvalidNameError));
     Replacement target(path);
     // Compared while the file is held, so that no other Rotaplan can change it after the look.
     if (expected != nullptr && oldStamp(target) != *expected)
@@ -217,7 +217,7 @@ FileStamp replaceFile(const std::string& path, const ContentPieces& content, Fil
     FileDescriptor& temp = target.createTemporary(error);
     if (!temp.valid()) {
         if (!target.file().valid())
-            throw PlatformError(createErrorMessage(path, error));
+            throw AccessError(createErrorMessage(path, error));
         rewriteInPlace(path, target.file().get(), target.fileSize(), content, writer);
         return stampOf(target.file().get());
     }
@@ -226,7 +226,7 @@ FileStamp replaceFile(const std::string& path, const ContentPieces& content, Fil
         target.discardTemporary();
         // A mount point or a folder that lets the file be written but not replaced.
         if (!target.file().valid() || !inPlaceAfterRefusedRename(refused))
-            throw PlatformError(createErrorMessage(path, refused));
+            throw AccessError(createErrorMessage(path, refused));
         rewriteInPlace(path, target.file().get(), target.fileSize(), content, writer);
         return stampOf(target.file().get());
     }

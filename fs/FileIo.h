@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlatformError.h"
+#include "fs/AccessError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,7 @@ struct FileStamp {
 
 // A file that could not be opened for reading: "Cannot open file "%s". %s", and the system's
 // error code.
-class OpenError : public PlatformError {
+class OpenError : public AccessError {
 public:
     OpenError(const std::string& path, int code);
     int code() const { return code_; }
@@ -37,7 +37,7 @@ private:
 
 // Reads the whole file while holding a shared lock, so that a save in another Rotaplan process
 // (which holds an exclusive one) makes it fail instead of reading a file being replaced.
-// Refuses what is not a regular file. Throws OpenError, or PlatformError when the read fails.
+// Refuses what is not a regular file. Throws OpenError, or AccessError when the read fails.
 // `stamp` gets the stamp of the file read.
 std::string readWholeFile(const std::string& path, FileStamp* stamp = nullptr);
 
@@ -61,7 +61,7 @@ public:
 // Rotaplan) is refused, as an unshared open for writing on Windows refuses it.
 // With `expected`, a file whose stamp differs (another program wrote it since it was read) is
 // refused with FileChanged before anything is written. Gives the stamp of the file written.
-// Throws PlatformError: the create error when the file cannot be replaced (untouched), or
+// Throws AccessError: the create error when the file cannot be replaced (untouched), or
 // "Stream write error" when writing failed (untouched as well: in place, the old bytes go back).
 FileStamp replaceFile(const std::string& path, std::string_view content,
                       FileWriter& writer = FileWriter::system(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileIo.h"
+#include "fs/FileIo.h"
 
 #include <cstddef>
 #include <memory>

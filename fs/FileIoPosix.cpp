@@ -1,8 +1,8 @@
-#include "FileIo.h"
+#include "fs/FileIo.h"
 
-#include "FileIoInternals.h"
-#include "FileSystem.h"
-#include "PlatformError.h"
+#include "fs/AccessError.h"
+#include "fs/FileIoInternals.h"
+#include "fs/FileSystem.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -346,7 +346,7 @@ Replacement::Replacement(const std::string& path) : state_(std::make_unique<Stat
     Reached reached;
     const int error = reachThroughLinks(path, O_RDWR | O_CLOEXEC | O_NONBLOCK, reached);
     if (error != 0 && error != ENOENT)
-        throw PlatformError(createErrorMessage(path, error));
+        throw AccessError(createErrorMessage(path, error));
     state_->name = reached.name;
     state_->folder = std::move(reached.folder);
     state_->folderError = state_->folder.valid() ? 0 : error;
@@ -354,10 +354,10 @@ Replacement::Replacement(const std::string& path) : state_(std::make_unique<Stat
     state_->old = reached.st;
     if (state_->file.valid()) {
         if (!S_ISREG(state_->old.st_mode))
-            throw PlatformError(createErrorMessage(path, notRegularFileError(state_->old)));
+            throw AccessError(createErrorMessage(path, notRegularFileError(state_->old)));
         // No other Rotaplan may be reading or writing it meanwhile, as with an unshared open.
         if (!lockUnlessUnsupported(state_->file.get(), LOCK_EX))
-            throw PlatformError(createErrorMessage(path, errno));
+            throw AccessError(createErrorMessage(path, errno));
     }
 }
 

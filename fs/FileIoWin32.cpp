@@ -1,8 +1,8 @@
-#include "FileIo.h"
+#include "fs/FileIo.h"
 
-#include "FileIoInternals.h"
-#include "FileSystem.h"
-#include "PlatformError.h"
+#include "fs/AccessError.h"
+#include "fs/FileIoInternals.h"
+#include "fs/FileSystem.h"
 
 #include <algorithm>
 #include <climits>
@@ -133,9 +133,9 @@ Replacement::Replacement(const std::string& path) : state_(std::make_unique<Stat
     state_->file = FileDescriptor(openShared(path, _O_RDWR, _SH_DENYRW, error));
     if (state_->file.valid()) {
         if (!isRegularFile(state_->file.get(), state_->oldSize))
-            throw PlatformError(createErrorMessage(path, ERROR_INVALID_PARAMETER));
+            throw AccessError(createErrorMessage(path, ERROR_INVALID_PARAMETER));
     } else if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-        throw PlatformError(createErrorMessage(path, error));
+        throw AccessError(createErrorMessage(path, error));
     }
 }
 

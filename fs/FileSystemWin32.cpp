@@ -1,6 +1,6 @@
-#include "FileSystem.h"
+#include "fs/FileSystem.h"
 
-#include "FileSystemInternals.h"
+#include "fs/FileSystemInternals.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "InterruptedSave.h"
+#include "fs/InterruptedSave.h"
 
-#include "FileIo.h"
-#include "FileIoInternals.h"
-#include "FileSystem.h"
-#include "PlatformError.h"
+#include "fs/AccessError.h"
+#include "fs/FileIo.h"
+#include "fs/FileIoInternals.h"
+#include "fs/FileSystem.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -99,7 +99,7 @@ std::optional<InterruptedSave> keepInterruptedSave(const std::string& path,
     try {
         if (replaceFileByRename(copyPath, pieces))
             return InterruptedSave{copyPath, {}, {}};
-    } catch (const PlatformError&) {
+    } catch (const AccessError&) {
     }
     return std::nullopt;
 }
@@ -112,7 +112,7 @@ std::optional<InterruptedSave> findInterruptedSave(const std::string& path) {
     try {
         if (parse(readWholeFile(save.copyPath), absolute, save))
             return save;
-    } catch (const PlatformError&) {
+    } catch (const AccessError&) {
     }
     return std::nullopt;
 }

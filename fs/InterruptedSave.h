@@ -40,7 +40,7 @@ LeftFile leftFileState(const std::string& path, const InterruptedSave& save);
 
 // Puts the old content back, the safe way a save writes, only when the file is still as the
 // interrupted write left it, and then removes the copy; removes it as well when the write had
-// ended. Gives the state found. Throws PlatformError when the file cannot be read or written.
+// ended. Gives the state found. Throws AccessError when the file cannot be read or written.
 LeftFile restoreInterruptedSave(const std::string& path, const InterruptedSave& save);
 
 void discardInterruptedSave(const InterruptedSave& save);

@@ -1,4 +1,4 @@
-#include "InterruptedSave.h"
+#include "fs/InterruptedSave.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "MaskMatch.h"
+#include "fs/MaskMatch.h"
 
-#include "AsciiCase.h"
+#include "fs/AsciiCase.h"
 
 namespace rotaplan::fs {
 

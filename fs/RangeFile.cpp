@@ -1,7 +1,7 @@
-#include "RangeFile.h"
+#include "fs/RangeFile.h"
 
-#include "FileSystem.h"
-#include "PlatformError.h"
+#include "fs/AccessError.h"
+#include "fs/FileSystem.h"
 
 #include <cerrno>
 
@@ -9,12 +9,12 @@ namespace rotaplan::fs {
 
 RangeFile::RangeFile(const std::string& path) {
     if (!holdsNoNul(path))
-        throw PlatformError(openErrorMessage(path, kFileNotFoundError));
+        throw AccessError(openErrorMessage(path, kFileNotFoundError));
     std::size_t size = 0;
     int error = 0;
     fd_ = openForReading(path, size, error);
     if (!fd_.valid())
-        throw PlatformError(openErrorMessage(path, error));
+        throw AccessError(openErrorMessage(path, error));
     size_ = size;
 }
 
@@ -25,7 +25,7 @@ std::size_t RangeFile::read(std::uint64_t offset, char* data, std::size_t size) 
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw PlatformError("Stream read error");
+            throw AccessError("Stream read error");
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);

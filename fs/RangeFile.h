@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileIoInternals.h"
+#include "fs/FileIoInternals.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,13 +11,13 @@ namespace rotaplan::fs {
 // A regular file opened for reading parts of it, where a whole read would cost too much.
 class RangeFile {
 public:
-    // Throws PlatformError with the open error; what is not a regular file is refused too.
+    // Throws AccessError with the open error; what is not a regular file is refused too.
     explicit RangeFile(const std::string& path);
 
     // The size when it was opened.
     std::uint64_t size() const { return size_; }
     // Reads up to `size` bytes from `offset`: fewer only where the file ends. Throws
-    // PlatformError("Stream read error").
+    // AccessError("Stream read error").
     std::size_t read(std::uint64_t offset, char* data, std::size_t size);
 
 private:

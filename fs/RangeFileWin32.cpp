@@ -1,4 +1,4 @@
-#include "RangeFile.h"
+#include "fs/RangeFile.h"
 
 #include <algorithm>
 #include <climits>

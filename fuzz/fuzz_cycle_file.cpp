@@ -2,10 +2,11 @@
 // loading them again gives the same entries; through a real file, the load gives the entries of
 // the bytes and the save writes exactly the joined text.
 
-#include "CycleFile.h"
-#include "EntryList.h"
-#include "FileIo.h"
-#include "FuzzCheck.h"
+#include "core/editor/CycleList.h"
+#include "core/editor/EntryList.h"
+#include "core/rotation/CycleFile.h"
+#include "fs/FileIo.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,10 +2,10 @@
 // entity text from inside the file, and reads no texture it does not list; the entity parser's
 // keys and values lie inside the text it was given.
 
-#include "BytesFile.h"
-#include "EntityText.h"
-#include "FuzzCheck.h"
-#include "MapFile.h"
+#include "core/maps/EntityText.h"
+#include "core/maps/MapFile.h"
+#include "fuzz/FuzzCheck.h"
+#include "tests/support/BytesFile.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,8 +1,8 @@
 // A mask and a name from the input. Properties: no crash and no hang however many '*' the mask
 // holds; on short inputs, the same answer as a plain reference matcher.
 
-#include "FuzzCheck.h"
-#include "MaskMatch.h"
+#include "fs/MaskMatch.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <string_view>

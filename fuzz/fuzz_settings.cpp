@@ -3,8 +3,8 @@
 // the `path` entry is still there, byte for byte and in order; writing the same value again
 // changes nothing; a value that cannot be stored is refused only for a reason.
 
-#include "FuzzCheck.h"
-#include "ProfileText.h"
+#include "core/settings/ProfileText.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <limits>

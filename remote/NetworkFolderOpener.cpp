@@ -1,12 +1,12 @@
-#include "NetworkFolderOpener.h"
+#include "remote/NetworkFolderOpener.h"
 
-#include "AddressFolderOpener.h"
-#include "CheckCommand.h"
+#include "core/check/CheckCommand.h"
+#include "core/folders/AddressFolderOpener.h"
 #if ROTAPLAN_HAS_FTP
-#include "FtpFolderOpener.h"
+#include "remote/ftp/FtpFolderOpener.h"
 #endif
 #if ROTAPLAN_HAS_SFTP
-#include "SftpFolderOpener.h"
+#include "remote/sftp/SftpFolderOpener.h"
 #endif
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FtpOptions.h"
-#include "GameFolder.h"
-#include "Prompter.h"
-#include "SftpOptions.h"
+#include "core/folders/GameFolder.h"
+#include "core/folders/Prompter.h"
+#include "remote/ftp/FtpOptions.h"
+#include "remote/sftp/SftpOptions.h"
 
 #include <iosfwd>
 #include <memory>

@@ -23,7 +23,7 @@ fi
 cmake -S "$source_dir" -B "$build/rotaplan" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
   -DROTAPLAN_GUI=OFF -DROTAPLAN_BENCH=OFF -DGTest_DIR="$gtest/install/lib/cmake/GTest" >/dev/null
-cmake --build "$build/rotaplan" --target core_tests -j "$jobs"
+cmake --build "$build/rotaplan" --target fs_tests core_tests -j "$jobs"
 
 # A prefix of its own, without Mono and Gecko, which the tests don't need.
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -33,4 +33,5 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   wineserver --wait
 fi
 cd "$build/rotaplan/tests"
+wine fs_tests.exe
 exec wine core_tests.exe

@@ -1,10 +1,10 @@
-#include "Application.h"
+#include "ui/Application.h"
 
-#include "ByteText.h"
-#include "Fonts.h"
-#include "GameFolder.h"
-#include "MessageBoxes.h"
-#include "ProgramPictures.h"
+#include "core/folders/GameFolder.h"
+#include "ui/ByteText.h"
+#include "ui/Fonts.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ProgramPictures.h"
 
 #include <exception>
 

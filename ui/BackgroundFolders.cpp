@@ -1,8 +1,8 @@
-#include "BackgroundFolders.h"
+#include "ui/BackgroundFolders.h"
 
-#include "ByteText.h"
-#include "RemoteAddress.h"
-#include "WaitForWork.h"
+#include "core/folders/RemoteAddress.h"
+#include "ui/ByteText.h"
+#include "ui/WaitForWork.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GameFolder.h"
+#include "core/folders/GameFolder.h"
 
 #include <memory>
 #include <string>

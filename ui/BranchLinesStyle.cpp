@@ -1,4 +1,4 @@
-#include "BranchLinesStyle.h"
+#include "ui/BranchLinesStyle.h"
 
 #include <QPainter>
 #include <QStyleOption>

@@ -1,7 +1,7 @@
-#include "CommandLine.h"
+#include "ui/CommandLine.h"
 
-#include "HelpText.h"
-#include "Subcommands.h"
+#include "cli/HelpText.h"
+#include "cli/Subcommands.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

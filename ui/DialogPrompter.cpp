@@ -1,10 +1,10 @@
-#include "DialogPrompter.h"
+#include "ui/DialogPrompter.h"
 
-#include "ByteText.h"
-#include "MessageBoxes.h"
-#include "PasswordDialog.h"
-#include "ServerTrustDialog.h"
-#include "WaitForWork.h"
+#include "ui/ByteText.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PasswordDialog.h"
+#include "ui/ServerTrustDialog.h"
+#include "ui/WaitForWork.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Prompter.h"
-#include "SecretStore.h"
+#include "core/folders/Prompter.h"
+#include "ui/SecretStore.h"
 
 #include <memory>
 #include <mutex>

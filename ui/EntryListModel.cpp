@@ -1,7 +1,7 @@
-#include "EntryListModel.h"
+#include "ui/EntryListModel.h"
 
-#include "ByteText.h"
-#include "EntryList.h"
+#include "core/editor/EntryList.h"
+#include "ui/ByteText.h"
 
 namespace rotaplan::ui {
 

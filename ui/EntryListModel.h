@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListObserver.h"
+#include "core/editor/ListObserver.h"
 
 #include <QAbstractListModel>
 

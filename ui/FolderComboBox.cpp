@@ -1,7 +1,7 @@
-#include "FolderComboBox.h"
+#include "ui/FolderComboBox.h"
 
-#include "ByteText.h"
-#include "FolderTreeModel.h"
+#include "ui/ByteText.h"
+#include "ui/FolderTreeModel.h"
 
 #include <QAbstractItemView>
 #include <QStyledItemDelegate>

@@ -1,4 +1,4 @@
-#include "FolderTree.h"
+#include "ui/FolderTree.h"
 
 #include <algorithm>
 #include <set>

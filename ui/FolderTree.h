@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Collation.h"
+#include "core/text/Collation.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "FolderTreeModel.h"
+#include "ui/FolderTreeModel.h"
 
-#include "ByteText.h"
+#include "ui/ByteText.h"
 
 #include <QApplication>
 #include <QStyle>

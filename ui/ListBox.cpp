@@ -1,7 +1,7 @@
-#include "ListBox.h"
+#include "ui/ListBox.h"
 
-#include "EntryList.h"
-#include "EntryListModel.h"
+#include "core/editor/EntryList.h"
+#include "ui/EntryListModel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

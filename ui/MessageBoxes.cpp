@@ -1,8 +1,8 @@
-#include "MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
-#include "ByteText.h"
-#include "CommandResult.h"
-#include "DialogLayout.h"
+#include "core/editor/CommandResult.h"
+#include "ui/ByteText.h"
+#include "ui/DialogLayout.h"
 
 #include <QApplication>
 #include <QMessageBox>

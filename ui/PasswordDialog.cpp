@@ -1,6 +1,6 @@
-#include "PasswordDialog.h"
+#include "ui/PasswordDialog.h"
 
-#include "DialogLayout.h"
+#include "ui/DialogLayout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ProgramPictures.h"
+#include "ui/ProgramPictures.h"
 
 #include <QString>
 

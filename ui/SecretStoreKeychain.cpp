@@ -1,4 +1,4 @@
-#include "SecretStore.h"
+#include "ui/SecretStore.h"
 
 #include <QEventLoop>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ServerTrustDialog.h"
+#include "ui/ServerTrustDialog.h"
 
-#include "ByteText.h"
+#include "ui/ByteText.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "SystemFolders.h"
+#include "ui/SystemFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "TimeSlicedPump.h"
+#include "ui/TimeSlicedPump.h"
 
 #include <QCoreApplication>
 

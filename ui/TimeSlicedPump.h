@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MapCatalog.h"
+#include "core/editor/MapCatalog.h"
 
 #include <QElapsedTimer>
 

@@ -1,13 +1,13 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Application.h"
-#include "ByteText.h"
-#include "ListBox.h"
-#include "MessageBoxes.h"
-#include "SpinButton.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "WindowFolders.h"
+#include "ui/Application.h"
+#include "ui/ByteText.h"
+#include "ui/ListBox.h"
+#include "ui/MessageBoxes.h"
+#include "ui/SpinButton.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/WindowFolders.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

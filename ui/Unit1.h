@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Session.h"
-#include "TimeSlicedPump.h"
+#include "core/editor/Session.h"
+#include "ui/TimeSlicedPump.h"
 
 #include <QMainWindow>
 

@@ -1,15 +1,15 @@
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
-#include "Application.h"
-#include "BranchLinesStyle.h"
-#include "ByteText.h"
-#include "DialogLayout.h"
-#include "FolderComboBox.h"
-#include "FolderTreeModel.h"
-#include "GameFolderSearch.h"
-#include "MessageBoxes.h"
-#include "Session.h"
-#include "SystemFolders.h"
+#include "core/editor/Session.h"
+#include "core/folders/GameFolderSearch.h"
+#include "ui/Application.h"
+#include "ui/BranchLinesStyle.h"
+#include "ui/ByteText.h"
+#include "ui/DialogLayout.h"
+#include "ui/FolderComboBox.h"
+#include "ui/FolderTreeModel.h"
+#include "ui/MessageBoxes.h"
+#include "ui/SystemFolders.h"
 
 #include <QApplication>
 #include <QFrame>

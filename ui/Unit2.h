@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderTree.h"
+#include "ui/FolderTree.h"
 
 #include <QDialog>
 #include <QPointer>

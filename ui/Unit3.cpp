@@ -1,8 +1,8 @@
-#include "Unit3.h"
+#include "ui/Unit3.h"
 
-#include "DialogLayout.h"
-#include "Fonts.h"
-#include "ProgramPictures.h"
+#include "ui/DialogLayout.h"
+#include "ui/Fonts.h"
+#include "ui/ProgramPictures.h"
 
 #include <QDesktopServices>
 #include <QFrame>

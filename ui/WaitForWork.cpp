@@ -1,6 +1,6 @@
-#include "WaitForWork.h"
+#include "ui/WaitForWork.h"
 
-#include "GameFolder.h"
+#include "core/folders/GameFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

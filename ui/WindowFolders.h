@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GameFolder.h"
-#include "SettingsLocation.h"
+#include "core/folders/GameFolder.h"
+#include "core/settings/SettingsLocation.h"
 
 #include <memory>
 

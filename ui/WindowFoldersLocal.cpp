@@ -1,6 +1,6 @@
-#include "WindowFolders.h"
+#include "ui/WindowFolders.h"
 
-#include "LocalGameFolder.h"
+#include "core/folders/LocalGameFolder.h"
 
 namespace rotaplan::ui {
 

@@ -1,8 +1,8 @@
-#include "WindowFolders.h"
+#include "ui/WindowFolders.h"
 
-#include "BackgroundFolders.h"
-#include "DialogPrompter.h"
-#include "NetworkFolderOpener.h"
+#include "remote/NetworkFolderOpener.h"
+#include "ui/BackgroundFolders.h"
+#include "ui/DialogPrompter.h"
 
 namespace rotaplan::ui {
 

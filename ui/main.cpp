@@ -1,9 +1,9 @@
-#include "Application.h"
-#include "CommandLine.h"
-#include "DisplayGuard.h"
-#include "SettingsLocation.h"
-#include "Subcommands.h"
-#include "Unit1.h"
+#include "cli/Subcommands.h"
+#include "core/settings/SettingsLocation.h"
+#include "ui/Application.h"
+#include "ui/CommandLine.h"
+#include "ui/DisplayGuard.h"
+#include "ui/Unit1.h"
 
 #include <memory>
 

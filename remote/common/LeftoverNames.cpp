@@ -1,4 +1,4 @@
-#include "LeftoverNames.h"
+#include "remote/common/LeftoverNames.h"
 
 #include <chrono>
 #include <random>

@@ -1,7 +1,7 @@
-#include "RemoteSave.h"
+#include "remote/common/RemoteSave.h"
 
-#include "LeftoverNames.h"
-#include "PlatformError.h"
+#include "fs/AccessError.h"
+#include "remote/common/LeftoverNames.h"
 
 namespace rotaplan::remote {
 
@@ -12,7 +12,7 @@ std::string remotePath(const std::string& folder, const std::string& name) {
 }
 
 void refuseSave(const SaveTarget& target, const std::string& why) {
-    throw PlatformError("Cannot create file \"" + target.shownName + "\". " + why);
+    throw AccessError("Cannot create file \"" + target.shownName + "\". " + why);
 }
 
 void replaceThroughBackup(RenameSteps& steps, const SaveTarget& target,

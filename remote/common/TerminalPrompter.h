@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Prompter.h"
+#include "core/folders/Prompter.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "TerminalPrompter.h"
+#include "remote/common/TerminalPrompter.h"
 
 #include <fcntl.h>
 #include <termios.h>

@@ -1,7 +1,7 @@
-#include "FtpConnection.h"
+#include "remote/ftp/FtpConnection.h"
 
-#include "PlatformError.h"
-#include "RemoteBounds.h"
+#include "fs/AccessError.h"
+#include "remote/common/RemoteBounds.h"
 
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -160,7 +160,7 @@ FtpConnection::FtpConnection(std::string address, const RemoteAddress& remote, P
     implicitTls_ = remote_.scheme == "ftps" && remote_.port == 990;
     handle_.reset(curl_easy_init());
     if (!handle_)
-        throw PlatformError(address_ + ": the network library could not start");
+        throw AccessError(address_ + ": the network library could not start");
     // FEAT tells whether the server lists with MLSD, which some answer only after a delay when
     // they don't.
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> features(
@@ -171,7 +171,7 @@ FtpConnection::FtpConnection(std::string address, const RemoteAddress& remote, P
         set(handle, CURLOPT_QUOTE, features.get());
     });
     if (code != CURLE_OK)
-        throw PlatformError(address_ + ": " + describe(code));
+        throw AccessError(address_ + ": " + describe(code));
     const auto mlst = std::find_if(lines_.begin(), lines_.end(), [](const std::string& line) {
         return line.starts_with(" MLST") || line.starts_with(" mlst");
     });
@@ -230,8 +230,8 @@ void FtpConnection::prepare() {
     // Without this hook nothing would check the certificate: a libcurl that can't take it
     // connects to no one.
     if (curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, sslContextReady) != CURLE_OK)
-        throw PlatformError(address_ + ": this libcurl can't check certificates (it is not "
-                                       "built with OpenSSL)");
+        throw AccessError(address_ + ": this libcurl can't check certificates (it is not "
+                                     "built with OpenSSL)");
     set(handle, CURLOPT_SSL_CTX_DATA, this);
     set(handle, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
     if (!options_.netrcPath.empty())
@@ -287,7 +287,7 @@ bool FtpConnection::mended(CURLcode code) {
     if (rejected_) {
         const CertificateFacts facts = *rejected_;
         if (certificateChanged_)
-            throw PlatformError(
+            throw AccessError(
                 address_ + ": WARNING: the certificate of " + facts.host +
                 " has changed since it was accepted (now " + facts.fingerprint +
                 "). Someone may be listening in, or the server's certificate was replaced. "
@@ -302,7 +302,7 @@ bool FtpConnection::mended(CURLcode code) {
                                   facts.fingerprint + ", subject " + facts.subject + ".";
             if (!options_.untrustedCertificateAdvice.empty())
                 message += " " + options_.untrustedCertificateAdvice;
-            throw PlatformError(message);
+            throw AccessError(message);
         }
         known_.remember(facts.host, facts.fingerprint);
         return true;
@@ -320,8 +320,8 @@ bool FtpConnection::mended(CURLcode code) {
     if (password_)
         prompter_.secretRefused(account);
     if (remote_.user.empty() || passwordsAsked_ >= kMostPasswordTries)
-        throw PlatformError(address_ + ": Login incorrect (" +
-                            (lastReply().empty() ? describe(code) : lastReply()) + ")");
+        throw AccessError(address_ + ": Login incorrect (" +
+                          (lastReply().empty() ? describe(code) : lastReply()) + ")");
     ++passwordsAsked_;
     std::string prompt = "Password for " + remote_.user + "@" + remote_.host;
     if (!encrypted())
@@ -329,8 +329,8 @@ bool FtpConnection::mended(CURLcode code) {
     password_ = prompter_.secret({prompt + ": ", account});
     if (!password_) {
         const std::string why = prompter_.whyNoSecret();
-        throw PlatformError(address_ + ": Login incorrect: no password was given." +
-                            (why.empty() ? "" : " " + why));
+        throw AccessError(address_ + ": Login incorrect: no password was given." +
+                          (why.empty() ? "" : " " + why));
     }
     return true;
 }
@@ -367,7 +367,7 @@ std::string FtpConnection::describe(CURLcode code) const {
 
 void FtpConnection::fail(const std::string& action, const std::string& shownName,
                          CURLcode code) const {
-    throw PlatformError(action + " \"" + shownName + "\". " + describe(code));
+    throw AccessError(action + " \"" + shownName + "\". " + describe(code));
 }
 
 std::optional<RemoteFile> FtpConnection::statFile(const std::string& path,
@@ -396,8 +396,8 @@ bool FtpConnection::isFolder(const std::string& path, const std::string& shownNa
     const std::string back = entryPath_.empty() ? "/" : entryPath_;
     try {
         return commands({"CWD " + (path.empty() ? back : path), "CWD " + back});
-    } catch (const PlatformError&) {
-        throw PlatformError("Cannot read folder \"" + shownName + "\". " + lastError_);
+    } catch (const AccessError&) {
+        throw AccessError("Cannot read folder \"" + shownName + "\". " + lastError_);
     }
 }
 
@@ -419,8 +419,8 @@ std::string FtpConnection::download(const std::string& path, const std::string& 
         set(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(remote::kLargestFile));
     });
     if (tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        throw PlatformError("Cannot read file \"" + shownName + "\". It is larger than " +
-                            std::to_string(remote::kLargestFile / (1024 * 1024)) + " MiB");
+        throw AccessError("Cannot read file \"" + shownName + "\". It is larger than " +
+                          std::to_string(remote::kLargestFile / (1024 * 1024)) + " MiB");
     if (code != CURLE_OK)
         fail("Cannot read file", shownName, code);
     return bytes;
@@ -474,7 +474,7 @@ bool FtpConnection::commands(const std::vector<std::string>& lines) {
         set(handle, CURLOPT_QUOTE, list);
     });
     if (code != CURLE_OK)
-        throw PlatformError(address_ + ": " + lastError_);
+        throw AccessError(address_ + ": " + lastError_);
     // The commands' replies are the last ones: nothing follows them in a request without a body.
     const std::vector<std::string> replies = finalReplies(lines_);
     if (replies.size() < lines.size()) {
@@ -563,11 +563,11 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
                 set(handle, CURLOPT_DIRLISTONLY, 1L);
         });
         if (tooMany)
-            throw PlatformError("Cannot read folder \"" + shownName + "\". It holds more than " +
-                                std::to_string(remote::kMostEntries) + " entries");
+            throw AccessError("Cannot read folder \"" + shownName + "\". It holds more than " +
+                              std::to_string(remote::kMostEntries) + " entries");
         if (code == CURLE_WRITE_ERROR)
-            throw PlatformError("Cannot read folder \"" + shownName +
-                                "\". The server's listing holds a line too long to be one");
+            throw AccessError("Cannot read folder \"" + shownName +
+                              "\". The server's listing holds a line too long to be one");
         if (code != CURLE_OK && !settled && command != ListCommand::Nlst && refusedCommand()) {
             command = command == ListCommand::Mlsd ? ListCommand::List : ListCommand::Nlst;
             continue;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FtpListing.h"
-#include "FtpOptions.h"
-#include "KnownCertificates.h"
-#include "Prompter.h"
-#include "RemoteAddress.h"
+#include "core/folders/Prompter.h"
+#include "core/folders/RemoteAddress.h"
+#include "remote/ftp/FtpListing.h"
+#include "remote/ftp/FtpOptions.h"
+#include "remote/ftp/KnownCertificates.h"
 
 #include <curl/curl.h>
 
@@ -38,7 +38,7 @@ public:
     FtpConnection& operator=(const FtpConnection&) = delete;
 
     // The size and time of the file; nothing when the server has no file by that path. Throws
-    // PlatformError naming `shownName` when the server can't be asked.
+    // AccessError naming `shownName` when the server can't be asked.
     std::optional<RemoteFile> statFile(const std::string& path, const std::string& shownName);
     bool isFolder(const std::string& path, const std::string& shownName);
     // The file's bytes, refused beyond kLargestFile.
@@ -47,7 +47,7 @@ public:
                               std::uint64_t offset, std::size_t size);
     void upload(const std::string& path, std::string_view bytes, const std::string& shownName);
     // Sends the commands in turn: false, with the server's answer in lastError(), when it refused
-    // one; throws PlatformError when it could not be asked.
+    // one; throws AccessError when it could not be asked.
     bool commands(const std::vector<std::string>& lines);
     // The entries of a folder whose names `keep` takes: MLSD, else LIST, else NLST, the first
     // the server offers (FEAT) or answers. Lines that can't be read are left out with a note.

@@ -1,15 +1,15 @@
-#include "FtpFolderOpener.h"
+#include "remote/ftp/FtpFolderOpener.h"
 
-#include "FtpGameFolder.h"
-#include "PlatformError.h"
-#include "RemoteAddress.h"
+#include "core/folders/RemoteAddress.h"
+#include "fs/AccessError.h"
+#include "remote/ftp/FtpGameFolder.h"
 
 namespace rotaplan::ftp {
 
 std::unique_ptr<GameFolder> FtpFolderOpener::open(const std::string& address) const {
     std::optional<RemoteAddress> remote = parseRemoteAddress(address);
     if (!remote || (remote->scheme != "ftp" && remote->scheme != "ftps"))
-        throw PlatformError("\"" + address + "\" is not an ftp:// or ftps:// address");
+        throw AccessError("\"" + address + "\" is not an ftp:// or ftps:// address");
     return std::make_unique<FtpGameFolder>(address, std::move(*remote), prompter_, options_);
 }
 

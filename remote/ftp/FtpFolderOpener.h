@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FtpOptions.h"
-#include "GameFolder.h"
-#include "Prompter.h"
+#include "core/folders/GameFolder.h"
+#include "core/folders/Prompter.h"
+#include "remote/ftp/FtpOptions.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
-#include "FtpGameFolder.h"
+#include "remote/ftp/FtpGameFolder.h"
 
-#include "AsciiCase.h"
-#include "FtpConnection.h"
-#include "FtpSave.h"
-#include "MaskMatch.h"
-#include "PlatformError.h"
+#include "fs/AccessError.h"
+#include "fs/AsciiCase.h"
+#include "fs/MaskMatch.h"
+#include "remote/ftp/FtpConnection.h"
+#include "remote/ftp/FtpSave.h"
 
 #include <map>
 
@@ -64,7 +64,7 @@ public:
             return at->second;
         try {
             at->second = connection_.list(folder, folder, [](std::string_view) { return true; });
-        } catch (const PlatformError&) {
+        } catch (const AccessError&) {
             // A folder the server refuses to list holds nothing found; a lost server is an error.
             if (!connection_.lastRefused())
                 throw;
@@ -118,7 +118,7 @@ public:
         : connection_(connection), path_(std::move(path)), shownName_(std::move(shownName)) {
         const std::optional<RemoteFile> file = connection_.statFile(path_, shownName_);
         if (!file)
-            throw PlatformError(
+            throw AccessError(
                 "Cannot open file \"" + shownName_ + "\". " +
                 (connection_.lastError().empty() ? "Not a regular file" : connection_.lastError()));
         size_ = file->size;
@@ -190,8 +190,8 @@ LoadedCycleFile FtpGameFolder::readCycleFile() {
     const std::string shown = cycleFileName();
     const std::optional<RemoteFile> file = ftp.statFile(pathOf(kCycleFile), shown);
     if (!file)
-        throw PlatformError("Cannot open file \"" + shown + "\". " +
-                            (ftp.lastError().empty() ? "Not a regular file" : ftp.lastError()));
+        throw AccessError("Cannot open file \"" + shown + "\". " +
+                          (ftp.lastError().empty() ? "Not a regular file" : ftp.lastError()));
     LoadedCycleFile loaded;
     loaded.stamp = stampOf(*file);
     loaded.bytes = ftp.download(pathOf(kCycleFile), shown);

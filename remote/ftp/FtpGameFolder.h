@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FtpOptions.h"
-#include "GameFolder.h"
-#include "Prompter.h"
-#include "RemoteAddress.h"
+#include "core/folders/GameFolder.h"
+#include "core/folders/Prompter.h"
+#include "core/folders/RemoteAddress.h"
+#include "remote/ftp/FtpOptions.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "FtpListing.h"
+#include "remote/ftp/FtpListing.h"
 
-#include "AsciiCase.h"
+#include "fs/AsciiCase.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "FtpSave.h"
+#include "remote/ftp/FtpSave.h"
 
-#include "LeftoverNames.h"
-#include "PlatformError.h"
+#include "fs/AccessError.h"
+#include "remote/common/LeftoverNames.h"
 
 #include <cstdio>
 
@@ -23,7 +23,7 @@ bool renamed(FtpConnection& connection, const std::string& from, const std::stri
 void removeQuietly(FtpConnection& connection, const std::string& path) {
     try {
         connection.commands({"DELE " + path});
-    } catch (const PlatformError&) {
+    } catch (const AccessError&) {
     }
 }
 
@@ -112,10 +112,10 @@ fs::FileStamp replaceRemoteFile(FtpConnection& connection, const SaveTarget& tar
         // A server may answer 226 for an upload cut short: what it holds is counted first.
         const std::optional<RemoteFile> uploaded = connection.statFile(temporary, target.shownName);
         if (!uploaded || uploaded->size != bytes.size())
-            throw PlatformError("Cannot write file \"" + target.shownName + "\". The server kept " +
-                                std::to_string(uploaded ? uploaded->size : 0) + " of " +
-                                std::to_string(bytes.size()) + " bytes");
-    } catch (const PlatformError&) {
+            throw AccessError("Cannot write file \"" + target.shownName + "\". The server kept " +
+                              std::to_string(uploaded ? uploaded->size : 0) + " of " +
+                              std::to_string(bytes.size()) + " bytes");
+    } catch (const AccessError&) {
         removeQuietly(connection, temporary);
         throw;
     }
@@ -138,8 +138,8 @@ fs::FileStamp replaceRemoteFile(FtpConnection& connection, const SaveTarget& tar
     }
     const std::optional<RemoteFile> written = connection.statFile(path, target.shownName);
     if (!written)
-        throw PlatformError("Cannot write file \"" + target.shownName + "\". " +
-                            connection.lastError());
+        throw AccessError("Cannot write file \"" + target.shownName + "\". " +
+                          connection.lastError());
     return stampOf(*written);
 }
 

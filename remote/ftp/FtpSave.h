@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileIo.h"
-#include "FtpConnection.h"
-#include "RemoteSave.h"
+#include "fs/FileIo.h"
+#include "remote/common/RemoteSave.h"
+#include "remote/ftp/FtpConnection.h"
 
 #include <string>
 
@@ -15,7 +15,7 @@ using remote::SaveTarget;
 // file uploaded beside it under a hidden name, given the old one's mode where the server lets
 // it, then renamed over it (through a backup name where the server won't rename over a file).
 // With `expected`, a file whose size or time differ is refused with FileChanged. Gives the stamp
-// of the file written. Throws PlatformError; the connection keeps notes of what could not be
+// of the file written. Throws AccessError; the connection keeps notes of what could not be
 // kept.
 fs::FileStamp replaceRemoteFile(FtpConnection& connection, const SaveTarget& target,
                                 const fs::ContentPieces& content, const fs::FileStamp* expected);

@@ -1,6 +1,6 @@
-#include "KnownCertificates.h"
+#include "remote/ftp/KnownCertificates.h"
 
-#include "PlatformError.h"
+#include "fs/AccessError.h"
 
 #include <filesystem>
 #include <fstream>
@@ -37,8 +37,8 @@ void KnownCertificates::remember(const std::string& hostPort, const std::string&
     file << hostPort << ' ' << fingerprint << '\n';
     file.flush();
     if (!file)
-        throw PlatformError("Cannot write file \"" + path_ + "\". The certificate of " + hostPort +
-                            " was not remembered");
+        throw AccessError("Cannot write file \"" + path_ + "\". The certificate of " + hostPort +
+                          " was not remembered");
 }
 
 } // namespace rotaplan::ftp

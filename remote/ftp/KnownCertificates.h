@@ -13,7 +13,7 @@ public:
     explicit KnownCertificates(std::string path);
 
     std::optional<std::string> fingerprintOf(const std::string& hostPort) const;
-    // Throws PlatformError when the file can't be written.
+    // Throws AccessError when the file can't be written.
     void remember(const std::string& hostPort, const std::string& fingerprint);
 
 private:

@@ -1,6 +1,6 @@
-#include "HostKeyCheck.h"
+#include "remote/sftp/HostKeyCheck.h"
 
-#include "PlatformError.h"
+#include "fs/AccessError.h"
 
 namespace rotaplan::sftp {
 
@@ -90,15 +90,15 @@ void checkHostKey(ssh_session session, const std::string& address, SecretAsking&
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:
         // Never accepted from here: the user must look into it and mend known_hosts himself.
-        throw PlatformError(address + ": WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED! The " +
-                            "host key of '" + facts.host + "' is not the one known_hosts " +
-                            "holds: someone may be listening in, or the key was replaced. " +
-                            "The server's " + key + " Host key verification failed." + unheeded);
+        throw AccessError(address + ": WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED! The " +
+                          "host key of '" + facts.host + "' is not the one known_hosts " +
+                          "holds: someone may be listening in, or the key was replaced. " +
+                          "The server's " + key + " Host key verification failed." + unheeded);
     case SSH_KNOWN_HOSTS_NOT_FOUND:
     case SSH_KNOWN_HOSTS_UNKNOWN:
         break;
     case SSH_KNOWN_HOSTS_ERROR:
-        throw PlatformError(address + ": cannot check the host key: " + ssh_get_error(session));
+        throw AccessError(address + ": cannot check the host key: " + ssh_get_error(session));
     }
     if (!options.acceptNewHostKey && !asking.acceptNewHostKey(facts)) {
         std::string message = address + ": the authenticity of host '" + facts.host +
@@ -106,11 +106,11 @@ void checkHostKey(ssh_session session, const std::string& address, SecretAsking&
                               unheeded;
         if (!options.unknownHostAdvice.empty())
             message += " " + options.unknownHostAdvice;
-        throw PlatformError(message);
+        throw AccessError(message);
     }
     if (ssh_session_update_known_hosts(session) != SSH_OK)
-        throw PlatformError(
-            address + ": cannot record the host key in known_hosts: " + ssh_get_error(session));
+        throw AccessError(address +
+                          ": cannot record the host key in known_hosts: " + ssh_get_error(session));
 }
 
 } // namespace rotaplan::sftp

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SftpOptions.h"
-#include "SshAuthentication.h"
+#include "remote/sftp/SftpOptions.h"
+#include "remote/sftp/SshAuthentication.h"
 
 #include <libssh/libssh.h>
 
@@ -14,7 +14,7 @@ HostKeyFacts hostKeyFacts(ssh_session session);
 
 // Checks the connected server's key against known_hosts. A new host is trusted when the options
 // say so or the user accepts it, and then recorded; a changed key is always refused. Throws
-// PlatformError naming the address.
+// AccessError naming the address.
 void checkHostKey(ssh_session session, const std::string& address, SecretAsking& asking,
                   const SftpOptions& options);
 

@@ -1,4 +1,4 @@
-#include "PosixRename.h"
+#include "remote/sftp/PosixRename.h"
 
 #include <cstdint>
 

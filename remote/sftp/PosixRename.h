@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SshConnection.h"
+#include "remote/sftp/SshConnection.h"
 
 #include <libssh/libssh.h>
 

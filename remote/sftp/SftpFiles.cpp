@@ -1,6 +1,6 @@
-#include "SftpFiles.h"
+#include "remote/sftp/SftpFiles.h"
 
-#include "PlatformError.h"
+#include "fs/AccessError.h"
 
 #include <algorithm>
 #include <deque>
@@ -25,7 +25,7 @@ Attributes statPath(SshConnection& connection, const std::string& path) {
 
 std::string readRest(SshConnection& connection, sftp_file file, const std::string& shownName) {
     auto fail = [&](const std::string& why) {
-        throw PlatformError("Cannot read file \"" + shownName + "\". " + why);
+        throw AccessError("Cannot read file \"" + shownName + "\". " + why);
     };
     // Reads are asked for several at a time, so that a distant server's round trip is waited
     // out once for all of them rather than once for each.
@@ -89,7 +89,7 @@ std::string readRest(SshConnection& connection, sftp_file file, const std::strin
         }
         content.resize(static_cast<std::size_t>(std::min(end, endOfFile.value_or(end)) - start));
     } catch (const std::bad_alloc&) {
-        throw PlatformError("Out of memory");
+        throw AccessError("Out of memory");
     }
     return content;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FileIo.h"
-#include "RemoteBounds.h"
-#include "RemoteSave.h"
-#include "SshConnection.h"
+#include "fs/FileIo.h"
+#include "remote/common/RemoteBounds.h"
+#include "remote/common/RemoteSave.h"
+#include "remote/sftp/SshConnection.h"
 
 #include <libssh/sftp.h>
 
@@ -39,7 +39,7 @@ fs::FileStamp stampOf(const sftp_attributes_struct& attributes);
 Attributes statPath(SshConnection& connection, const std::string& path);
 
 // The rest of an open file, read with requests sent ahead, refused beyond kLargestFile; the
-// file's position is left anywhere. Throws PlatformError "Cannot read
+// file's position is left anywhere. Throws AccessError "Cannot read
 // file" naming `shownName`.
 std::string readRest(SshConnection& connection, sftp_file file, const std::string& shownName);
 

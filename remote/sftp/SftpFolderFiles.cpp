@@ -1,8 +1,8 @@
-#include "SftpFolderFiles.h"
+#include "remote/sftp/SftpFolderFiles.h"
 
-#include "AsciiCase.h"
-#include "PlatformError.h"
-#include "SftpFiles.h"
+#include "fs/AccessError.h"
+#include "fs/AsciiCase.h"
+#include "remote/sftp/SftpFiles.h"
 
 #include <libssh/sftp.h>
 
@@ -92,10 +92,10 @@ public:
                 attributes.reset(sftp_fstat(file_.get()));
         }
         if (!file_ || !attributes)
-            throw PlatformError("Cannot open file \"" + shownName_ + "\". " +
-                                connection_.lastError());
+            throw AccessError("Cannot open file \"" + shownName_ + "\". " +
+                              connection_.lastError());
         if (attributes->type != SSH_FILEXFER_TYPE_REGULAR)
-            throw PlatformError("Cannot open file \"" + shownName_ + "\". Not a regular file");
+            throw AccessError("Cannot open file \"" + shownName_ + "\". Not a regular file");
         size_ = attributes->size;
     }
 
@@ -119,7 +119,7 @@ public:
 
 private:
     [[noreturn]] void fail() const {
-        throw PlatformError("Cannot read file \"" + shownName_ + "\". " + connection_.lastError());
+        throw AccessError("Cannot read file \"" + shownName_ + "\". " + connection_.lastError());
     }
 
     SshConnection& connection_;
@@ -139,7 +139,7 @@ std::vector<FoundFile> findRemoteFiles(SshConnection& connection, const std::str
         requireFolderRelativePath(path);
         FoundFile exact = foundAt(connection, root, path, NameMatch::Exact);
         if (!connection.usable())
-            throw PlatformError(remotePath(root, path) + ": " + connection.lastError());
+            throw AccessError(remotePath(root, path) + ": " + connection.lastError());
         found.push_back(exact.match == NameMatch::Exact
                             ? std::move(exact)
                             : findOtherCase(listings, connection, root, path));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileRanges.h"
-#include "GameFolder.h"
-#include "SshConnection.h"
+#include "core/folders/FileRanges.h"
+#include "core/folders/GameFolder.h"
+#include "remote/sftp/SshConnection.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GameFolder.h"
-#include "Prompter.h"
-#include "SftpOptions.h"
+#include "core/folders/GameFolder.h"
+#include "core/folders/Prompter.h"
+#include "remote/sftp/SftpOptions.h"
 
 #include <memory>
 #include <string>

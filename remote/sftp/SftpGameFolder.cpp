@@ -1,12 +1,12 @@
-#include "SftpGameFolder.h"
+#include "remote/sftp/SftpGameFolder.h"
 
-#include "MaskMatch.h"
-#include "PlatformError.h"
-#include "PosixRename.h"
-#include "SftpFiles.h"
-#include "SftpFolderFiles.h"
-#include "SftpSave.h"
-#include "SshConnection.h"
+#include "fs/AccessError.h"
+#include "fs/MaskMatch.h"
+#include "remote/sftp/PosixRename.h"
+#include "remote/sftp/SftpFiles.h"
+#include "remote/sftp/SftpFolderFiles.h"
+#include "remote/sftp/SftpSave.h"
+#include "remote/sftp/SshConnection.h"
 
 #include <fcntl.h>
 
@@ -27,8 +27,8 @@ public:
         const StallWatchdog::Call call(connection_.watchdog());
         dir_ = sftp_opendir(connection_.sftp(), folder.c_str());
         if (dir_ == nullptr && !connection_.usable())
-            throw PlatformError("Cannot read folder \"" + shownName_ + "\". " +
-                                connection_.lastError());
+            throw AccessError("Cannot read folder \"" + shownName_ + "\". " +
+                              connection_.lastError());
     }
     ~SftpMapsListing() override {
         if (dir_ != nullptr)
@@ -45,13 +45,13 @@ public:
             }
             if (!last_) {
                 if (sftp_dir_eof(dir_) == 0)
-                    throw PlatformError("Cannot read folder \"" + shownName_ + "\". " +
-                                        connection_.lastError());
+                    throw AccessError("Cannot read folder \"" + shownName_ + "\". " +
+                                      connection_.lastError());
                 return false;
             }
             if (++seen_ > kMostEntries)
-                throw PlatformError("Cannot read folder \"" + shownName_ + "\". It holds more " +
-                                    "than " + std::to_string(kMostEntries) + " entries");
+                throw AccessError("Cannot read folder \"" + shownName_ + "\". It holds more " +
+                                  "than " + std::to_string(kMostEntries) + " entries");
             const std::string_view candidate = last_->name != nullptr ? last_->name : "";
             // A name with a separator would name a file elsewhere.
             if (candidate.empty() || candidate.find('/') != std::string_view::npos ||
@@ -141,7 +141,7 @@ bool SftpGameFolder::hasCycleFile() {
         file = statPath(ssh, pathOf(kCycleFile));
     }
     if (!file && !ssh.usable())
-        throw PlatformError(address_ + ": " + ssh.lastError());
+        throw AccessError(address_ + ": " + ssh.lastError());
     return file && file->type != SSH_FILEXFER_TYPE_DIRECTORY;
 }
 
@@ -149,7 +149,7 @@ bool SftpGameFolder::hasMapsFolder() {
     SshConnection& ssh = connection();
     const Attributes folder = statPath(ssh, pathOf(kMapsFolder));
     if (!folder && !ssh.usable())
-        throw PlatformError(address_ + ": " + ssh.lastError());
+        throw AccessError(address_ + ": " + ssh.lastError());
     return folder && folder->type == SSH_FILEXFER_TYPE_DIRECTORY;
 }
 
@@ -162,19 +162,19 @@ LoadedCycleFile SftpGameFolder::readCycleFile() {
         file.reset(sftp_open(ssh.sftp(), pathOf(kCycleFile).c_str(), O_RDONLY, 0));
     }
     if (!file)
-        throw PlatformError("Cannot open file \"" + shown + "\". " + ssh.lastError());
+        throw AccessError("Cannot open file \"" + shown + "\". " + ssh.lastError());
     Attributes attributes;
     {
         const StallWatchdog::Call call(ssh.watchdog());
         attributes.reset(sftp_fstat(file.get()));
     }
     if (!attributes)
-        throw PlatformError("Cannot open file \"" + shown + "\". " + ssh.lastError());
+        throw AccessError("Cannot open file \"" + shown + "\". " + ssh.lastError());
     if (attributes->type != SSH_FILEXFER_TYPE_REGULAR)
-        throw PlatformError("Cannot open file \"" + shown + "\". Not a regular file");
+        throw AccessError("Cannot open file \"" + shown + "\". Not a regular file");
     if (attributes->size > kLargestFile)
-        throw PlatformError("Cannot read file \"" + shown + "\". It is larger than " +
-                            std::to_string(kLargestFile / (1024 * 1024)) + " MiB");
+        throw AccessError("Cannot read file \"" + shown + "\". It is larger than " +
+                          std::to_string(kLargestFile / (1024 * 1024)) + " MiB");
     LoadedCycleFile loaded;
     loaded.stamp = stampOf(*attributes);
     loaded.bytes = readRest(ssh, file.get(), shown);
@@ -191,11 +191,11 @@ FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
         bool putBack = false;
         try {
             putBack = putBackInPlace(connection(), target, cut.oldContent());
-        } catch (const PlatformError&) {
+        } catch (const AccessError&) {
         }
-        throw PlatformError(std::string(cut.what()) + (putBack ? "; the old content was put back"
-                                                               : "; the old content could not be "
-                                                                 "put back"));
+        throw AccessError(std::string(cut.what()) + (putBack ? "; the old content was put back"
+                                                             : "; the old content could not be "
+                                                               "put back"));
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "GameFolder.h"
-#include "Prompter.h"
-#include "RemoteAddress.h"
-#include "SftpOptions.h"
+#include "core/folders/GameFolder.h"
+#include "core/folders/Prompter.h"
+#include "core/folders/RemoteAddress.h"
+#include "remote/sftp/SftpOptions.h"
 
 #include <memory>
 #include <mutex>

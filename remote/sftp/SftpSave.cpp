@@ -1,8 +1,8 @@
-#include "SftpSave.h"
+#include "remote/sftp/SftpSave.h"
 
-#include "LeftoverNames.h"
-#include "PlatformError.h"
-#include "SftpFiles.h"
+#include "fs/AccessError.h"
+#include "remote/common/LeftoverNames.h"
+#include "remote/sftp/SftpFiles.h"
 
 #include <fcntl.h>
 #include <vector>
@@ -19,7 +19,7 @@ namespace {
 using remote::refuseSave;
 
 [[noreturn]] void writeFailed(const SaveTarget& target, const std::string& why) {
-    throw PlatformError("Cannot write file \"" + target.shownName + "\". " + why);
+    throw AccessError("Cannot write file \"" + target.shownName + "\". " + why);
 }
 
 // Why a write failed. A server says only "Failure" when its disk is full; its free space tells

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FileIo.h"
-#include "PlatformError.h"
-#include "PosixRename.h"
-#include "RemoteSave.h"
-#include "SftpOptions.h"
-#include "SshConnection.h"
+#include "fs/AccessError.h"
+#include "fs/FileIo.h"
+#include "remote/common/RemoteSave.h"
+#include "remote/sftp/PosixRename.h"
+#include "remote/sftp/SftpOptions.h"
+#include "remote/sftp/SshConnection.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@ using remote::SaveTarget;
 // file beside it, flushed, given the old one's mode and owner, then renamed over it (in one step
 // where the server can, else through a backup name); written in place, the old bytes kept to be
 // put back, where no file can be made beside it. With `expected`, a file whose size or time
-// differ is refused with FileChanged. Gives the stamp of the file written. Throws PlatformError,
+// differ is refused with FileChanged. Gives the stamp of the file written. Throws AccessError,
 // InPlaceWriteCut when the connection was lost during a write in place.
 fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRename,
                                 const SaveTarget& target, const fs::ContentPieces& content,
@@ -25,10 +25,10 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
 
 // An in-place write cut short by the loss of the connection: the file may hold part of the new
 // content, and the old content must go back over a new connection.
-class InPlaceWriteCut : public PlatformError {
+class InPlaceWriteCut : public AccessError {
 public:
     InPlaceWriteCut(const std::string& message, std::string old)
-        : PlatformError(message), old_(std::move(old)) {}
+        : AccessError(message), old_(std::move(old)) {}
     const std::string& oldContent() const { return old_; }
 
 private:

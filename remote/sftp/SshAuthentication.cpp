@@ -1,6 +1,6 @@
-#include "SshAuthentication.h"
+#include "remote/sftp/SshAuthentication.h"
 
-#include "PlatformError.h"
+#include "fs/AccessError.h"
 
 #include <cstring>
 #include <optional>
@@ -113,7 +113,7 @@ bool SecretAsking::acceptNewHostKey(const HostKeyFacts& facts) {
 }
 
 void authenticate(ssh_session session, const std::string& address, SecretAsking& asking) {
-    auto fail = [&](const std::string& why) { throw PlatformError(address + ": " + why); };
+    auto fail = [&](const std::string& why) { throw AccessError(address + ": " + why); };
     int result = ssh_userauth_none(session, nullptr);
     auto methods = static_cast<unsigned>(ssh_userauth_list(session, nullptr));
     const unsigned offered = methods;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Prompter.h"
-#include "StallWatchdog.h"
+#include "core/folders/Prompter.h"
+#include "remote/sftp/StallWatchdog.h"
 
 #include <libssh/callbacks.h>
 #include <libssh/libssh.h>
@@ -37,7 +37,7 @@ private:
 
 // Logs in as OpenSSH does: ssh-agent and key files (a passphrase asked for when needed), then
 // keyboard-interactive and password, asked for at most three times; a password as the secret of
-// "sftp://user@host:port". Throws PlatformError "<address>: Permission denied (methods)." when
+// "sftp://user@host:port". Throws AccessError "<address>: Permission denied (methods)." when
 // nothing is accepted.
 void authenticate(ssh_session session, const std::string& address, SecretAsking& asking);
 

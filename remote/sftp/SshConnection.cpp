@@ -1,7 +1,7 @@
-#include "SshConnection.h"
+#include "remote/sftp/SshConnection.h"
 
-#include "HostKeyCheck.h"
-#include "PlatformError.h"
+#include "fs/AccessError.h"
+#include "remote/sftp/HostKeyCheck.h"
 
 namespace rotaplan::sftp {
 
@@ -46,7 +46,7 @@ SshConnection::SshConnection(const std::string& address, const RemoteAddress& re
       asking_(prompter, watchdog_) {
     ssh_ = ssh_new();
     if (ssh_ == nullptr)
-        throw PlatformError("Out of memory");
+        throw AccessError("Out of memory");
     try {
         connect(remote);
         openSftp();
@@ -67,7 +67,7 @@ SshConnection::~SshConnection() {
 
 void SshConnection::connect(const RemoteAddress& remote) {
     auto fail = [&](const std::string& what) {
-        throw PlatformError(address_ + ": " + what + ": " + ssh_get_error(ssh_));
+        throw AccessError(address_ + ": " + what + ": " + ssh_get_error(ssh_));
     };
     const long seconds = static_cast<long>((options_.stallLimit.count() + 999) / 1000);
     ssh_options_set(ssh_, SSH_OPTIONS_HOST, remote.host.c_str());
@@ -99,9 +99,9 @@ void SshConnection::openSftp() {
     const StallWatchdog::Call call(watchdog_);
     sftp_ = sftp_new(ssh_);
     if (sftp_ == nullptr)
-        throw PlatformError(address_ + ": cannot start SFTP: " + ssh_get_error(ssh_));
+        throw AccessError(address_ + ": cannot start SFTP: " + ssh_get_error(ssh_));
     if (sftp_init(sftp_) != SSH_OK)
-        throw PlatformError(address_ + ": cannot start SFTP: " + lastError());
+        throw AccessError(address_ + ": cannot start SFTP: " + lastError());
 }
 
 bool SshConnection::usable() const { return !watchdog_.fired() && ssh_is_connected(ssh_) != 0; }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Prompter.h"
-#include "RemoteAddress.h"
-#include "SftpOptions.h"
-#include "SshAuthentication.h"
-#include "StallWatchdog.h"
+#include "core/folders/Prompter.h"
+#include "core/folders/RemoteAddress.h"
+#include "remote/sftp/SftpOptions.h"
+#include "remote/sftp/SshAuthentication.h"
+#include "remote/sftp/StallWatchdog.h"
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
@@ -14,7 +14,7 @@
 namespace rotaplan::sftp {
 
 // One authenticated SSH connection and its SFTP session, used by one thread at a time. Every
-// failure is thrown as PlatformError naming the address.
+// failure is thrown as AccessError naming the address.
 class SshConnection {
 public:
     // Connects, checks the host key and logs in, asking `prompter` for what it needs.

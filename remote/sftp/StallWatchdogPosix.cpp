@@ -1,4 +1,4 @@
-#include "StallWatchdog.h"
+#include "remote/sftp/StallWatchdog.h"
 
 #include <sys/socket.h>
 

@@ -1,5 +1,5 @@
-#include "ProcessHelpers.h"
-#include "RunProgramPosix.h"
+#include "tests/support/ProcessHelpers.h"
+#include "tests/support/RunProgramPosix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RunProgramPosix.h"
+#include "tests/support/RunProgramPosix.h"
 
 #include <gtest/gtest.h>
 

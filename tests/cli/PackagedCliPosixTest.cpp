@@ -1,7 +1,7 @@
-#include "ProcessHelpers.h"
-#include "RunProgramPosix.h"
-#include "Settings.h"
-#include "TempDir.h"
+#include "core/settings/Settings.h"
+#include "tests/support/ProcessHelpers.h"
+#include "tests/support/RunProgramPosix.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

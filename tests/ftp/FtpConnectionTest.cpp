@@ -1,7 +1,7 @@
-#include "CheckCommand.h"
-#include "CoreTestHelpers.h"
-#include "FtpTestFixture.h"
-#include "TerminalPrompter.h"
+#include "core/check/CheckCommand.h"
+#include "remote/common/TerminalPrompter.h"
+#include "tests/ftp/FtpTestFixture.h"
+#include "tests/support/CoreTestHelpers.h"
 
 #include <gtest/gtest.h>
 

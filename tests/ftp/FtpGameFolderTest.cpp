@@ -1,7 +1,7 @@
-#include "CheckCommand.h"
-#include "CoreTestHelpers.h"
-#include "FtpTestFixture.h"
-#include "PlatformError.h"
+#include "core/check/CheckCommand.h"
+#include "fs/AccessError.h"
+#include "tests/ftp/FtpTestFixture.h"
+#include "tests/support/CoreTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FtpListing.h"
+#include "remote/ftp/FtpListing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CoreTestHelpers.h"
-#include "FtpTestFixture.h"
-#include "TcpProxy.h"
+#include "tests/ftp/FtpTestFixture.h"
+#include "tests/support/CoreTestHelpers.h"
+#include "tests/support/TcpProxy.h"
 
 #include <gtest/gtest.h>
 

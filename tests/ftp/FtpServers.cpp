@@ -1,11 +1,10 @@
-#include "FtpServers.h"
+#include "tests/ftp/FtpServers.h"
 
-#include "LocalServer.h"
+#include "tests/support/LocalServer.h"
 
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -70,15 +69,8 @@ FtpServer::~FtpServer() {
 }
 
 bool FtpServer::waitUntilListening() {
-    for (int tries = 0; tries < 100; ++tries) {
-        if (accepts(port_))
-            return true;
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (rotaplan::testing::waitUntilListening(port_, pid_))
+        return true;
     refusal_ = name_ + " did not start: see " + root_.file("log");
     return false;
 }

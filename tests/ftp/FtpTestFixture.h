@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FtpGameFolder.h"
-#include "FtpServers.h"
-#include "GameFolder.h"
-#include "NetworkFolderOpener.h"
-#include "ScriptedPrompter.h"
-#include "TempDir.h"
+#include "core/folders/GameFolder.h"
+#include "remote/NetworkFolderOpener.h"
+#include "remote/ftp/FtpGameFolder.h"
+#include "tests/ftp/FtpServers.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

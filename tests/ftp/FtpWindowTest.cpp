@@ -1,9 +1,9 @@
-#include "BackgroundFolders.h"
-#include "ChooseFolder.h"
-#include "CoreTestHelpers.h"
-#include "DialogPrompter.h"
-#include "FtpTestFixture.h"
-#include "Unit1.h"
+#include "tests/ftp/FtpTestFixture.h"
+#include "tests/support/CoreTestHelpers.h"
+#include "tests/ui/ChooseFolder.h"
+#include "ui/BackgroundFolders.h"
+#include "ui/DialogPrompter.h"
+#include "ui/Unit1.h"
 
 #include <QPushButton>
 #include <QTest>

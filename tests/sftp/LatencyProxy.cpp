@@ -1,6 +1,6 @@
-#include "LatencyProxy.h"
+#include "tests/sftp/LatencyProxy.h"
 
-#include "LoopbackRelay.h"
+#include "tests/support/LoopbackRelay.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>

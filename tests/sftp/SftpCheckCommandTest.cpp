@@ -1,6 +1,6 @@
-#include "CheckCommand.h"
-#include "MapFileWriter.h"
-#include "SftpTestFixture.h"
+#include "core/check/CheckCommand.h"
+#include "tests/sftp/SftpTestFixture.h"
+#include "tests/support/MapFileWriter.h"
 
 #include <gtest/gtest.h>
 

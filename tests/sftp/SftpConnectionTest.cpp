@@ -1,6 +1,6 @@
-#include "CoreTestHelpers.h"
-#include "SftpTestFixture.h"
-#include "SshAgent.h"
+#include "tests/sftp/SftpTestFixture.h"
+#include "tests/sftp/SshAgent.h"
+#include "tests/support/CoreTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CoreTestHelpers.h"
-#include "SftpTestFixture.h"
+#include "tests/sftp/SftpTestFixture.h"
+#include "tests/support/CoreTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CoreTestHelpers.h"
-#include "SftpTestFixture.h"
-#include "TcpProxy.h"
+#include "tests/sftp/SftpTestFixture.h"
+#include "tests/support/CoreTestHelpers.h"
+#include "tests/support/TcpProxy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "GameFolder.h"
-#include "NetworkFolderOpener.h"
-#include "ScriptedPrompter.h"
-#include "SftpOptions.h"
-#include "SshServer.h"
-#include "TempDir.h"
+#include "core/folders/GameFolder.h"
+#include "remote/NetworkFolderOpener.h"
+#include "remote/sftp/SftpOptions.h"
+#include "tests/sftp/SshServer.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

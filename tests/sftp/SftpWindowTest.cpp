@@ -1,12 +1,12 @@
-#include "BackgroundFolders.h"
-#include "ChooseFolder.h"
-#include "CoreTestHelpers.h"
-#include "DialogPrompter.h"
-#include "ModalWatcher.h"
-#include "Settings.h"
-#include "SftpTestFixture.h"
-#include "TcpProxy.h"
-#include "Unit1.h"
+#include "core/settings/Settings.h"
+#include "tests/sftp/SftpTestFixture.h"
+#include "tests/support/CoreTestHelpers.h"
+#include "tests/support/TcpProxy.h"
+#include "tests/ui/ChooseFolder.h"
+#include "tests/ui/ModalWatcher.h"
+#include "ui/BackgroundFolders.h"
+#include "ui/DialogPrompter.h"
+#include "ui/Unit1.h"
 
 #include <QProgressDialog>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "SshAgent.h"
+#include "tests/sftp/SshAgent.h"
 
-#include "LocalServer.h"
-#include "SshServer.h"
+#include "tests/sftp/SshServer.h"
+#include "tests/support/LocalServer.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,15 +1,13 @@
-#include "SshServer.h"
+#include "tests/sftp/SshServer.h"
 
-#include "LocalServer.h"
+#include "tests/support/LocalServer.h"
 
 #include <array>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -106,15 +104,8 @@ bool SshServer::start() {
         ::execl(kSshd, kSshd, "-D", "-e", "-f", config.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    for (int tries = 0; tries < 100; ++tries) {
-        if (accepts(port_))
-            return true;
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (waitUntilListening(port_, pid_))
+        return true;
     refusal_ = "sshd did not start listening on 127.0.0.1:" + std::to_string(port_);
     return false;
 }

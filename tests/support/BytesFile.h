@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileRanges.h"
+#include "core/folders/FileRanges.h"
 
 #include <algorithm>
 #include <cstring>

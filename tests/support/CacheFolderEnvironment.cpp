@@ -1,8 +1,8 @@
 // Every test run keeps the copies an in-place save makes in a cache folder of its own, never in
 // the machine's home.
 
-#include "ProcessHelpers.h"
-#include "TempDir.h"
+#include "tests/support/ProcessHelpers.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,59 +1,19 @@
 #pragma once
 
-#include "Collation.h"
-#include "DirectorySearch.h"
-#include "EntryList.h"
-#include "PlatformError.h"
+#include "core/editor/EntryList.h"
+#include "core/text/Collation.h"
+#include "tests/support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-// The line break a settings file written anew gets: the system's own, CRLF on Windows.
-#ifdef _WIN32
-#define NEW_BREAK "\r\n"
-#else
-#define NEW_BREAK "\n"
-#endif
-
 namespace rotaplan::testing {
 
 using Lines = std::vector<std::string>;
-
-// The message of the PlatformError the action throws, or "<nothing thrown>".
-inline std::string thrownMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const PlatformError& error) {
-        return error.what();
-    }
-    return "<nothing thrown>";
-}
-
-// The names in a folder, sorted: what a failed save may have left beside its file.
-inline std::vector<std::string> folderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The names a search for `pattern` finds, sorted.
-inline std::vector<std::string> searchAll(const std::string& pattern) {
-    fs::DirectorySearch search(pattern);
-    std::vector<std::string> names;
-    std::string name;
-    while (search.next(name))
-        names.push_back(name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Map names de_map_0, de_map_1, ...: a long cycle whose every line differs.
 inline Lines numberedMaps(int count) {

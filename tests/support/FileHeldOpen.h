@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
-#include "ProcessHelpersPosix.h"
+#include "tests/support/ProcessHelpersPosix.h"
 #include <cerrno>
 #include <memory>
 #include <sys/file.h>

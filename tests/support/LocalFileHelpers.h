@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CycleFile.h"
-#include "FileIo.h"
-#include "LocalGameFolder.h"
+#include "core/editor/CycleList.h"
+#include "core/folders/LocalGameFolder.h"
+#include "fs/FileIo.h"
 
 #include <string>
 

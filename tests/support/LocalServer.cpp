@@ -1,13 +1,16 @@
-#include "LocalServer.h"
+#include "tests/support/LocalServer.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace rotaplan::testing {
@@ -35,6 +38,19 @@ bool accepts(int port) {
     const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(s);
     return connected;
+}
+
+bool waitUntilListening(int port, pid_t& server) {
+    for (int tries = 0; tries < 100; ++tries) {
+        if (accepts(port))
+            return true;
+        if (::waitpid(server, nullptr, WNOHANG) == server) {
+            server = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 std::string runCommand(const std::string& command) {

@@ -1,4 +1,4 @@
-#include "LoopbackRelay.h"
+#include "tests/support/LoopbackRelay.h"
 
 #include <cstdint>
 #include <stdexcept>

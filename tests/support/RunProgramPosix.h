@@ -2,7 +2,7 @@
 
 // Runs a built program as a child process and collects what it printed. POSIX only.
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <string>
 #include <vector>

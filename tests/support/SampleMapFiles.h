@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MapFileWriter.h"
+#include "tests/support/MapFileWriter.h"
 
 #include <string>
 #include <utility>

@@ -4,9 +4,9 @@
 // owner, group and mode, its extended attributes, whether it is still the same file (written in
 // place) or a new one (renamed over it), and what lies beside it.
 
-#include "CoreTestHelpers.h"
-#include "CycleFile.h"
-#include "TempDir.h"
+#include "core/rotation/CycleFile.h"
+#include "tests/support/CoreTestHelpers.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "TcpProxy.h"
+#include "tests/support/TcpProxy.h"
 
-#include "LoopbackRelay.h"
+#include "tests/support/LoopbackRelay.h"
 
 #include <poll.h>
 #include <sys/socket.h>

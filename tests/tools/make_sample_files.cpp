@@ -1,7 +1,7 @@
 // Writes the sample game folder's maps and the map reader's fuzz seeds:
 // make_sample_files MAPS_FOLDER CORPUS_FOLDER (scripts/make-sample-files.sh runs it).
 
-#include "SampleMapFiles.h"
+#include "tests/support/SampleMapFiles.h"
 
 #include <cstdio>
 #include <filesystem>

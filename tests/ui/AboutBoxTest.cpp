@@ -1,5 +1,5 @@
-#include "ModalWatcher.h"
-#include "Unit3.h"
+#include "tests/ui/ModalWatcher.h"
+#include "ui/Unit3.h"
 
 #include <QApplication>
 #include <QEnterEvent>

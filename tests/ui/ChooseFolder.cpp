@@ -1,9 +1,9 @@
-#include "ChooseFolder.h"
+#include "tests/ui/ChooseFolder.h"
 
-#include "ModalWatcher.h"
-#include "PasswordDialog.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "tests/ui/ModalWatcher.h"
+#include "ui/PasswordDialog.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "DialogPrompter.h"
-#include "ModalWatcher.h"
-#include "PasswordDialog.h"
+#include "ui/DialogPrompter.h"
+#include "tests/ui/ModalWatcher.h"
+#include "ui/PasswordDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>

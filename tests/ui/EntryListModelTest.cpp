@@ -1,5 +1,5 @@
-#include "EntryListModel.h"
-#include "EntryList.h"
+#include "ui/EntryListModel.h"
+#include "core/editor/EntryList.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "FolderTree.h"
-#include "FolderTreeModel.h"
-#include "SampleFolders.h"
+#include "ui/FolderTree.h"
+#include "tests/ui/SampleFolders.h"
+#include "ui/FolderTreeModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
-#include "FolderComboBox.h"
-#include "FolderTreeModel.h"
-#include "ModalWatcher.h"
-#include "ProcessHelpers.h"
-#include "SampleFolders.h"
-#include "SampleGameFolder.h"
-#include "Session.h"
-#include "Settings.h"
-#include "Unit2.h"
+#include "core/editor/Session.h"
+#include "core/settings/Settings.h"
+#include "tests/support/ProcessHelpers.h"
+#include "tests/support/SampleGameFolder.h"
+#include "tests/ui/ModalWatcher.h"
+#include "tests/ui/SampleFolders.h"
+#include "ui/FolderComboBox.h"
+#include "ui/FolderTreeModel.h"
+#include "ui/Unit2.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "ListBox.h"
-#include "EntryList.h"
-#include "MainWindowFixture.h"
-#include "PlatformError.h"
+#include "ui/ListBox.h"
+#include "core/editor/EntryList.h"
+#include "fs/AccessError.h"
+#include "tests/ui/MainWindowFixture.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -130,9 +130,9 @@ TEST_F(ListBoxTest, KeepsFollowingItsListAfterASyncThatThrew) {
     bool failOnce = true;
     QObject::connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, &view, [&] {
         if (std::exchange(failOnce, false))
-            throw PlatformError("failed while the view followed its list");
+            throw AccessError("failed while the view followed its list");
     });
-    EXPECT_THROW(cycle.setCurrent(2), PlatformError);
+    EXPECT_THROW(cycle.setCurrent(2), AccessError);
 
     cycle.setCurrent(4);
     EXPECT_EQ(selectedRows(view), (QList<int>{4}));

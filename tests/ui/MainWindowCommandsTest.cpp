@@ -1,8 +1,8 @@
-#include "MainWindowFixture.h"
-#include "ModalWatcher.h"
-#include "SpinButton.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/ModalWatcher.h"
+#include "ui/SpinButton.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
 
 #include <QAction>
 #include <QMenu>

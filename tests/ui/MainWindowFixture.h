@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ListBox.h"
-#include "SampleGameFolder.h"
-#include "TempDir.h"
-#include "Unit1.h"
+#include "tests/support/SampleGameFolder.h"
+#include "tests/support/TempDir.h"
+#include "ui/ListBox.h"
+#include "ui/Unit1.h"
 
 #include <QAbstractItemView>
 #include <QStringList>

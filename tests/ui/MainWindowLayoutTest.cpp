@@ -1,5 +1,5 @@
-#include "MainWindowFixture.h"
-#include "SpinButton.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "ui/SpinButton.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "CommandResult.h"
-#include "CycleFile.h"
-#include "MainWindowFixture.h"
-#include "MessageBoxes.h"
-#include "ModalWatcher.h"
+#include "core/editor/CommandResult.h"
+#include "core/rotation/CycleFile.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/ModalWatcher.h"
+#include "ui/MessageBoxes.h"
 
 #include <QAction>
 #include <QApplication>

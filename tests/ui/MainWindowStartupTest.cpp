@@ -1,7 +1,7 @@
-#include "InterruptedSave.h"
-#include "MainWindowFixture.h"
-#include "ModalWatcher.h"
-#include "Unit2.h"
+#include "fs/InterruptedSave.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/ModalWatcher.h"
+#include "ui/Unit2.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "CommandResult.h"
-#include "MessageBoxes.h"
-#include "ModalWatcher.h"
+#include "core/editor/CommandResult.h"
+#include "tests/ui/ModalWatcher.h"
+#include "ui/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "MessageBoxes.h"
-#include "ModalWatcher.h"
+#include "tests/ui/ModalWatcher.h"
+#include "ui/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 

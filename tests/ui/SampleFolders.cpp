@@ -1,4 +1,4 @@
-#include "SampleFolders.h"
+#include "tests/ui/SampleFolders.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FolderTree.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
+#include "ui/FolderTree.h"
 
 #include <string>
 #include <string_view>

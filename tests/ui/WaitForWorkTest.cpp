@@ -1,6 +1,6 @@
-#include "WaitForWork.h"
-#include "GameFolder.h"
-#include "ModalWatcher.h"
+#include "ui/WaitForWork.h"
+#include "core/folders/GameFolder.h"
+#include "tests/ui/ModalWatcher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/editor/CommandResult.h"
+#include "core/editor/EntryList.h"
+#include "core/editor/MapCatalog.h"
+#include "core/editor/RandomSource.h"
+#include "core/editor/Reordering.h"
+#include "core/folders/GameFolder.h"
+#include "core/folders/LocalGameFolder.h"
+#include "core/settings/SettingsLocation.h"
+#include "core/text/Collation.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace rotaplan {
+
+enum class StartupOutcome { ListsFilled, FolderNeeded };
+
+// The running program's state: the settings file, the game folder, the available maps, the cycle
+// and the scratch list, the catalogue that fills the maps, a drag in progress and the random
+// source; and every command and editing operation on them. The main window holds one, and so can
+// a program without windows.
+class Session {
+public:
+    // The maps are sorted in the given order; game folders are opened by `folders`.
+    explicit Session(SettingsFiles settings, Collation mapOrder = {},
+                     const GameFolderOpener& folders = LocalFolderOpener::instance());
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const SettingsFiles& settings() const { return settings_; }
+    // The current game folder: empty at first, set by the start-up and the folder commands.
+    const std::string& gamePath() const { return gamePath_; }
+    EntryList& maps() { return maps_; }
+    EntryList& cycle() { return cycle_; }
+    EntryList& scratch() { return scratch_; }
+    MapCatalog& catalog() { return catalog_; }
+    RandomSource& random() { return random_; }
+    // Makes the text the game path, as the start-up and the folder commands do, loading nothing.
+    void setGamePath(std::string path);
+    // Asks the user a yes-or-no question on the way, such as whether to put back what an
+    // interrupted save left; without it, every answer is no.
+    void setQuestioner(std::function<bool(const std::string& question)> ask) {
+        ask_ = std::move(ask);
+    }
+
+    // Reads the remembered folder into the game path and, when it passes the game folder check,
+    // loads the cycle and scans the maps. A platform failure in reading the settings, the load or
+    // the scan is thrown, with the lists as far as they got.
+    StartupOutcome start();
+
+    CommandResult applyChosenFolder(const std::string& folder);
+    CommandResult reloadCycle(CycleReload reload);
+    CommandResult rescanMapsFolder();
+    // Refuses to write over a file that another program changed since it was loaded: the result
+    // asks whether to overwrite it.
+    CommandResult save();
+    CommandResult saveAndExit();
+    static CommandResult exitProgram();
+
+    void addSelected();
+    void addAll();
+    void addRandom();
+    void removeCurrent();
+    void removeAll();
+    void removeCurrentSelectingNext();
+    void shuffle();
+    void moveUp();
+    void moveDown();
+    // A press and a release over rows of the cycle list (-1 for none): a drag moves the entry.
+    void pressOnCycle(int row);
+    void releaseOnCycle(int row);
+
+private:
+    // The game folder the game path names, opened again only when the path has changed.
+    GameFolder& folder();
+    LoadedCycleFile readCycle(GameFolder& from);
+    void loadCycle();
+    void rescanMaps();
+    CommandResult write(bool overwriteChanges, bool closeAfter);
+
+    SettingsFiles settings_;
+    const GameFolderOpener& folders_;
+    std::string gamePath_;
+    std::unique_ptr<GameFolder> folder_;
+    // The cycle file as the cycle list was loaded from it; nothing when the list came from
+    // elsewhere.
+    std::optional<FileStamp> loaded_;
+    std::function<bool(const std::string&)> ask_;
+    EntryList maps_;
+    EntryList cycle_;
+    EntryList scratch_;
+    MapCatalog catalog_;
+    DragSource drag_;
+    RandomSource random_;
+};
+
+} // namespace rotaplan

@@ -1,0 +1,212 @@
+#include "core/maps/MapFile.h"
+
+#include "core/text/ShownText.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace rotaplan {
+
+namespace {
+
+constexpr std::size_t kLumpCount = 15;
+constexpr std::size_t kHeaderSize = 4 + kLumpCount * 8;
+constexpr std::size_t kEntitiesLump = 0;
+constexpr std::size_t kTexturesLump = 2;
+constexpr std::size_t kModelsLump = 14;
+constexpr std::size_t kTextureEntrySize = 40; // name[16], width, height, four mip offsets
+// A textures lump up to this size is read in one go; a larger one holds the pixels of its
+// textures, and only its directory and entries are read.
+constexpr std::uint64_t kWholeTexturesLump = 64 * 1024;
+
+struct LumpKind {
+    const char* name;
+    std::uint32_t recordSize;
+};
+
+constexpr std::array<LumpKind, kLumpCount> kLumps = {{{"entities", 1},
+                                                      {"planes", 20},
+                                                      {"textures", 1},
+                                                      {"vertexes", 12},
+                                                      {"visibility", 1},
+                                                      {"nodes", 24},
+                                                      {"texinfo", 40},
+                                                      {"faces", 20},
+                                                      {"lighting", 1},
+                                                      {"clipnodes", 8},
+                                                      {"leafs", 28},
+                                                      {"marksurfaces", 2},
+                                                      {"edges", 4},
+                                                      {"surfedges", 4},
+                                                      {"models", kModelRecordSize}}};
+
+std::uint32_t littleEndian32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+std::int32_t signed32(std::string_view bytes, std::size_t at) {
+    return static_cast<std::int32_t>(littleEndian32(bytes, at));
+}
+
+std::string readExactly(FileRanges& file, std::uint64_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    bytes.resize(file.read(offset, bytes.data(), size));
+    return bytes;
+}
+
+std::string wrongVersion(std::string_view start, std::int32_t version) {
+    const std::string engine = ": the server stops (\"has wrong version number (" +
+                               std::to_string(version) + " should be 30)\")";
+    const std::string shown = "(it starts '" + shownText(start) + "')";
+    if (start == "VBSP")
+        return "not a GoldSrc map: a Source engine map " + shown + engine;
+    if (start == "IBSP")
+        return "not a GoldSrc map: a Quake II or Quake III map " + shown + engine;
+    if (start.front() == '<')
+        return "not a GoldSrc map: an HTML page " + shown + engine;
+    if (version == 29)
+        return "a Quake-era map (BSP version 29): a stock server's check refuses it (\"Couldn't "
+               "CRC server map\")";
+    return "not a GoldSrc map: BSP version " + std::to_string(version) + engine;
+}
+
+struct Lump {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    bool sound = false;
+};
+
+// The textures lump's bytes, read whole when small, a range at a time when large.
+class TexturesLump {
+public:
+    TexturesLump(FileRanges& file, const Lump& lump) : file_(file), lump_(lump) {
+        if (lump.length <= kWholeTexturesLump)
+            whole_ = readExactly(file, lump.offset, static_cast<std::size_t>(lump.length));
+    }
+
+    // `size` bytes at `at`, which the caller has measured against the lump.
+    std::string bytes(std::uint64_t at, std::size_t size) {
+        if (lump_.length <= kWholeTexturesLump)
+            return whole_.substr(static_cast<std::size_t>(at), size);
+        return readExactly(file_, lump_.offset + at, size);
+    }
+
+private:
+    FileRanges& file_;
+    const Lump& lump_;
+    std::string whole_;
+};
+
+void readTextures(FileRanges& file, const Lump& lump, MapFileContents& contents) {
+    if (lump.length == 0)
+        return;
+    if (lump.length < 4) {
+        contents.errors.push_back("the textures lump is cut short: " + std::to_string(lump.length) +
+                                  " bytes, no room for its count");
+        return;
+    }
+    TexturesLump bytes(file, lump);
+    const std::int32_t count = signed32(bytes.bytes(0, 4), 0);
+    const std::uint64_t room = (lump.length - 4) / 4;
+    if (count < 0 || static_cast<std::uint64_t>(count) > room) {
+        contents.errors.push_back("the textures lump is cut short: it claims " +
+                                  std::to_string(count) + " textures, its " +
+                                  std::to_string(lump.length) + " bytes list at most " +
+                                  std::to_string(room));
+        return;
+    }
+    const auto entries = static_cast<std::size_t>(count);
+    const std::string directory = bytes.bytes(4, entries * 4);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::int32_t offset = signed32(directory, i * 4);
+        // A texture the compiler did not find.
+        if (offset == -1)
+            continue;
+        if (offset < 0 || static_cast<std::uint64_t>(offset) + kTextureEntrySize > lump.length) {
+            contents.errors.push_back(
+                "texture " + std::to_string(i) + " lies outside the textures lump (at " +
+                std::to_string(offset) + " of its " + std::to_string(lump.length) + " bytes)");
+            continue;
+        }
+        const std::string entry =
+            bytes.bytes(static_cast<std::uint64_t>(offset), kTextureEntrySize);
+        MapTexture texture;
+        texture.name = entry.substr(0, std::min(entry.find('\0'), std::size_t{16}));
+        texture.width = littleEndian32(entry, 16);
+        texture.height = littleEndian32(entry, 20);
+        texture.fromWad = entry.find_first_not_of('\0', 24) == std::string::npos;
+        if (texture.width % 16 != 0 || texture.height % 16 != 0) {
+            const std::string name = shownText(texture.name);
+            contents.errors.push_back("texture '" + name + "' is " + std::to_string(texture.width) +
+                                      "x" + std::to_string(texture.height) +
+                                      ", not a multiple of 16: the server stops (\"Texture " +
+                                      name + " is not 16 aligned\")");
+        }
+        contents.textures.push_back(std::move(texture));
+    }
+}
+
+} // namespace
+
+MapFileContents readMapFile(FileRanges& file) {
+    MapFileContents contents;
+    const std::uint64_t size = file.size();
+    if (size == 0) {
+        contents.errors.push_back("not a GoldSrc map: the file is empty");
+        return contents;
+    }
+    const std::string header =
+        readExactly(file, 0, static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderSize)));
+    if (header.size() < 4) {
+        contents.errors.push_back("not a GoldSrc map: cut short at " +
+                                  std::to_string(header.size()) +
+                                  " bytes, before the end of its version number");
+        return contents;
+    }
+    if (const std::int32_t version = signed32(header, 0); version != kMapVersion) {
+        contents.errors.push_back(wrongVersion(std::string_view(header).substr(0, 4), version));
+        return contents;
+    }
+    if (header.size() < kHeaderSize) {
+        contents.errors.push_back("cut short: " + std::to_string(header.size()) +
+                                  " bytes, less than the " + std::to_string(kHeaderSize) +
+                                  " of a map's header");
+        return contents;
+    }
+    std::array<Lump, kLumpCount> lumps;
+    for (std::size_t i = 0; i < kLumpCount; ++i) {
+        const std::int32_t offset = signed32(header, 4 + i * 8);
+        const std::int32_t length = signed32(header, 8 + i * 8);
+        const std::string name = std::string("the ") + kLumps[i].name + " lump";
+        if (offset < 0 || length < 0 ||
+            static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(length) > size) {
+            contents.errors.push_back("cut short: " + name + " (" + std::to_string(length) +
+                                      " bytes at " + std::to_string(offset) +
+                                      ") runs past the file's end at " + std::to_string(size));
+            continue;
+        }
+        lumps[i] = {static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(length), true};
+        if (lumps[i].length % kLumps[i].recordSize != 0) {
+            contents.errors.push_back(name + "'s " + std::to_string(length) +
+                                      " bytes are no whole number of its " +
+                                      std::to_string(kLumps[i].recordSize) +
+                                      "-byte records: the server stops (\"funny lump size\")");
+            lumps[i].sound = false;
+        }
+    }
+    if (const Lump& lump = lumps[kEntitiesLump]; lump.sound) {
+        contents.entities = readExactly(file, lump.offset, static_cast<std::size_t>(lump.length));
+        contents.entities.resize(std::min(contents.entities.find('\0'), contents.entities.size()));
+    }
+    if (const Lump& lump = lumps[kTexturesLump]; lump.sound)
+        readTextures(file, lump, contents);
+    if (const Lump& lump = lumps[kModelsLump]; lump.sound)
+        contents.models = lump.length / kModelRecordSize;
+    return contents;
+}
+
+} // namespace rotaplan
