@@ -1,7 +1,6 @@
 #include "ui/MessageBoxes.h"
 
-#include "core/editor/CommandResult.h"
-#include "ui/ByteText.h"
+#include "ui/CommandTexts.h"
 #include "ui/DialogLayout.h"
 
 #include <QApplication>
@@ -68,21 +67,25 @@ bool askQuestion(const QString& text) {
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool showCommandResult(const CommandResult& result) {
-    const QString text = displayText(result.message);
-    switch (result.box) {
-    case CommandResult::Box::Error:
-        showErrorBox(text);
-        break;
-    case CommandResult::Box::Information:
+bool showCommandOutcome(const CommandResult& result,
+                        const std::function<CommandResult()>& overwrite) {
+    const QString text = commandText(result);
+    switch (result.outcome) {
+    case CommandOutcome::Done:
+        return true;
+    case CommandOutcome::EmptyListToSave:
         showInformationBox(text);
-        break;
-    case CommandResult::Box::Question:
-        return askQuestion(text) && showCommandResult(result.ifConfirmed());
-    case CommandResult::Box::None:
+        return false;
+    case CommandOutcome::ChangedSinceLoad:
+        return askQuestion(text) && showCommandOutcome(overwrite());
+    case CommandOutcome::NotValidPath:
+    case CommandOutcome::CycleFileNotFound:
+    case CommandOutcome::MapsFolderNotFound:
+    case CommandOutcome::PathNotSet:
         break;
     }
-    return result.closeWindow;
+    showErrorBox(text);
+    return false;
 }
 
 } // namespace rotaplan::ui

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/editor/CommandResult.h"
+
 #include <QString>
 
-class QWidget;
+#include <functional>
 
-namespace rotaplan {
-struct CommandResult;
-}
+class QWidget;
 
 namespace rotaplan::ui {
 
@@ -25,9 +25,11 @@ void showPlatformError(const QString& message);
 // Title "Confirm", warning icon, Yes and No; No is the default and what Esc answers. True for Yes.
 bool askQuestion(const QString& text);
 
-// Shows the box a command's result asks for; a Yes to its question runs the follow-up, whose
-// result is shown in turn. True when the window that ran the command should close.
-bool showCommandResult(const CommandResult& result);
+// Shows the box that tells how a command ended: none when it was done, which it returns. A file
+// changed by another program is asked about instead, and a Yes runs `overwrite`, whose end is
+// shown in turn; only a save, the one command that ends so, gives it.
+bool showCommandOutcome(const CommandResult& result,
+                        const std::function<CommandResult()>& overwrite = {});
 
 // The platform error box's text: a full stop added when the message ends in a character that
 // comes after "." (a letter or a digit, not "!", ")" or "." itself).

@@ -1,7 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "ui/Application.h"
-#include "ui/ByteText.h"
+#include "ui/CommandTexts.h"
 #include "ui/ListBox.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SpinButton.h"
@@ -54,8 +54,8 @@ TForm1::TForm1(rotaplan::SettingsFiles settings,
       session_(std::move(settings), rotaplan::Collation::userLocale(), *folders_) {
     Form1 = this;
     session_.catalog().setPump(&pump_);
-    session_.setQuestioner([](const std::string& question) {
-        return rotaplan::ui::askQuestion(rotaplan::ui::displayText(question));
+    session_.setInterruptedSaveQuestion([](const std::string& file) {
+        return rotaplan::ui::askQuestion(rotaplan::ui::interruptedSaveText(file));
     });
     setWindowTitle(QStringLiteral("RotaplanRus"));
     createControls();
@@ -104,7 +104,7 @@ void TForm1::createControls() {
     Button7 = pushButton(client, {216, 192, 89, 25}, QStringLiteral("<- Удалить"));
     Button9 = pushButton(client, {216, 224, 89, 25}, QStringLiteral("<- Удалить всё"));
     Button8 = pushButton(client, {216, 352, 89, 25}, QStringLiteral("Выход"));
-    ListBox3 = new ListBox(session_.scratch(), QAbstractItemView::SingleSelection, client);
+    ListBox3 = new ListBox(scratch_, QAbstractItemView::SingleSelection, client);
     ListBox3->setGeometry(232, 256, 41, 41);
     ListBox3->hide();
 
@@ -165,9 +165,9 @@ void TForm1::FormCreate() {
     });
 }
 
-void TForm1::finish(const rotaplan::CommandResult& result) {
-    if (rotaplan::ui::showCommandResult(result))
-        close();
+bool TForm1::saveCycle() {
+    return rotaplan::ui::showCommandOutcome(
+        session_.save(), [this] { return session_.save(rotaplan::Overwrite::Yes); });
 }
 
 // A scan running further down the stack stops when it next handles the window's messages.
@@ -176,19 +176,23 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::Button1Click() { finish(session_.rescanMapsFolder()); }
-void TForm1::Button2Click() { finish(session_.save()); }
-void TForm1::Button3Click() { session_.shuffle(); }
+void TForm1::Button1Click() { rotaplan::ui::showCommandOutcome(session_.rescanMapsFolder()); }
+void TForm1::Button2Click() { saveCycle(); }
+void TForm1::Button3Click() { session_.shuffle(scratch_); }
 void TForm1::Button4Click() { session_.addSelected(); }
 void TForm1::Button5Click() { session_.addAll(); }
 void TForm1::Button6Click() { session_.addRandom(); }
 void TForm1::Button7Click() { session_.removeCurrent(); }
-void TForm1::Button8Click() { finish(rotaplan::Session::exitProgram()); }
+void TForm1::Button8Click() { close(); }
 void TForm1::Button9Click() { session_.removeAll(); }
-void TForm1::Button10Click() { finish(session_.saveAndExit()); }
+
+void TForm1::Button10Click() {
+    if (saveCycle())
+        close();
+}
 
 void TForm1::Button11Click() {
-    finish(session_.reloadCycle(rotaplan::CycleReload::EmptyListFirst));
+    rotaplan::ui::showCommandOutcome(session_.reloadCycle(rotaplan::CycleReload::EmptyListFirst));
 }
 
 void TForm1::ListBox2MouseDown(const QPoint& point) {
@@ -204,10 +208,13 @@ void TForm1::SpinButton1UpClick() { session_.moveUp(); }
 void TForm1::SpinButton1DownClick() { session_.moveDown(); }
 
 void TForm1::Loadmapcycletxt1Click() {
-    finish(session_.reloadCycle(rotaplan::CycleReload::KeepListUntilRead));
+    rotaplan::ui::showCommandOutcome(
+        session_.reloadCycle(rotaplan::CycleReload::KeepListUntilRead));
 }
 
-void TForm1::Rescanmapsfolder1Click() { finish(session_.rescanMapsFolder()); }
+void TForm1::Rescanmapsfolder1Click() {
+    rotaplan::ui::showCommandOutcome(session_.rescanMapsFolder());
+}
 void TForm1::Changepath1Click() { openGameFolderDialog(this, session_, false); }
-void TForm1::Exit1Click() { finish(rotaplan::Session::exitProgram()); }
+void TForm1::Exit1Click() { close(); }
 void TForm1::About1Click() { openAboutBox(this); }

@@ -12,10 +12,6 @@ class QGroupBox;
 class QMenu;
 class QPushButton;
 
-namespace rotaplan {
-struct CommandResult;
-}
-
 namespace rotaplan::ui {
 class ListBox;
 class SpinButton;
@@ -98,11 +94,14 @@ private:
     void createControls();
     void createMenu();
     void wireControls();
-    void finish(const rotaplan::CommandResult& result);
+    // Saves the cycle, asking before it writes over another program's changes. True when saved.
+    bool saveCycle();
 
     // Goes before the session that opens its folders with it.
     std::unique_ptr<rotaplan::GameFolderOpener> folders_;
     rotaplan::Session session_;
+    // Holds the cycle's entries while they are shuffled; ListBox3 shows it, hidden.
+    rotaplan::EntryList scratch_;
     rotaplan::ui::TimeSlicedPump pump_;
 };
 

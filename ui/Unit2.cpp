@@ -190,7 +190,7 @@ void TForm2::Button1Click() {
         const BusyWhile busy(applying_);
         result = session_->applyChosenFolder(folderText());
     }
-    if (rotaplan::ui::showCommandResult(result))
+    if (rotaplan::ui::showCommandOutcome(result))
         accept();
 }
 

@@ -1,6 +1,5 @@
 #include "core/check/CheckCommand.h"
 
-#include "core/editor/CommandResult.h"
 #include "core/editor/EntryList.h"
 #include "core/editor/MapCatalog.h"
 #include "core/folders/GameFolder.h"
@@ -88,6 +87,9 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
     return options;
 }
 
+// The window's words where they fit a terminal too.
+constexpr const char* kNotValidPath = "Is not a valid path!";
+constexpr const char* kEmptyListToSave = "Due to errors, You cannot save an empty list...";
 // The window's messages send the user to its menu; a terminal user names the folder instead.
 constexpr const char* kNoFolderGiven =
     "Path is not set! Give the path to Your 'cstrike' folder as GAME_FOLDER.";

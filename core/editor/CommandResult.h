@@ -1,47 +1,38 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace rotaplan {
 
-// What a command asks of the window that ran it when it ends. A platform failure is not a
-// result: it is thrown as AccessError, with the steps before it done.
-struct CommandResult {
-    enum class Box { None, Error, Information, Question };
+// How a command ended. A platform failure is not an outcome: it is thrown as AccessError, with
+// the steps before it done.
+enum class CommandOutcome {
+    Done,
+    // The chosen folder fails the game folder check.
+    NotValidPath,
+    // The remembered folder is empty or has no cycle file.
+    CycleFileNotFound,
+    // The remembered folder is empty or has no maps folder.
+    MapsFolderNotFound,
+    // A save with no game folder: the cycle file would lie outside any.
+    PathNotSet,
+    EmptyListToSave,
+    // Another program changed the cycle file after it was loaded; nothing was written.
+    ChangedSinceLoad,
+};
 
-    Box box = Box::None;
-    std::string message;
-    // The window whose control ran the command closes: the game folder dialog after a folder was
-    // accepted, the main window (and with it the program) after Exit or Save and exit.
-    bool closeWindow = false;
-    // For a question: what runs when the user says yes. No does nothing.
-    std::function<CommandResult()> ifConfirmed = {};
+struct CommandResult {
+    CommandOutcome outcome = CommandOutcome::Done;
+    // The cycle file, for an outcome that concerns it: the changed file.
+    std::string file = {};
 };
 
 // Reloading the cycle either keeps the list until the file has been read, or empties it first, so
 // that a read that fails leaves it empty.
 enum class CycleReload { KeepListUntilRead, EmptyListFirst };
 
-// The texts of the boxes the commands ask for.
-inline constexpr const char* kNotValidPath = "Is not a valid path!";
-inline constexpr const char* kCycleFileNotFound =
-    "File 'mapcycle.txt' not found! Please go to 'File -> Change path' and specify the path to "
-    "Your 'cstrike' folder.";
-inline constexpr const char* kMapsFolderNotFound =
-    "Folder 'maps' not found! Please go to 'File -> Change path' and specify the path to Your "
-    "'cstrike' folder.";
-inline constexpr const char* kPathNotSet =
-    "Path is not set! Please go to 'File -> Change path' and specify the path to Your 'cstrike' "
-    "folder.";
-inline constexpr const char* kEmptyListToSave = "Due to errors, You cannot save an empty list...";
-// %s: the file.
-inline constexpr const char* kInterruptedSaveFound =
-    "A save of '%s' was interrupted part-way: the file is part new, part old. Put back its "
-    "content from before that save?";
-// %s: the file.
-inline constexpr const char* kChangedSinceLoad =
-    "The file '%s' was changed by another program after it was loaded. Overwrite it with this "
-    "list? No keeps the other program's version: reload 'mapcycle.txt' to see it.";
+// A save refuses to write over a cycle file that another program changed since it was loaded,
+// unless told to.
+enum class Overwrite { UnlessChanged, Yes };
 
 } // namespace rotaplan

@@ -6,24 +6,10 @@
 #include "fs/AccessError.h"
 #include "fs/FileSystem.h"
 
-#include <cstdio>
 #include <exception>
 #include <utility>
 
 namespace rotaplan {
-
-namespace {
-
-CommandResult errorBox(const char* message) { return {CommandResult::Box::Error, message, false}; }
-
-CommandResult closing() { return {CommandResult::Box::None, {}, true}; }
-
-std::string naming(const char* text, const std::string& file) {
-    std::string named = text;
-    return named.replace(named.find("%s"), 2, file);
-}
-
-} // namespace
 
 Session::Session(SettingsFiles settings, Collation mapOrder, const GameFolderOpener& folders)
     : settings_(std::move(settings)), folders_(folders),
@@ -44,8 +30,8 @@ void Session::setGamePath(std::string path) {
 
 LoadedCycleFile Session::readCycle(GameFolder& from) {
     // A save in place that died part-way left the file mixed, its old content kept aside.
-    if (ask_ && from.interruptedSave(false).state == InterruptedSave::State::PartWritten &&
-        ask_(naming(kInterruptedSaveFound, from.cycleFileName())))
+    if (putBack_ && from.interruptedSave(false).state == InterruptedSave::State::PartWritten &&
+        putBack_(from.cycleFileName()))
         from.interruptedSave(true);
     return from.readCycleFile();
 }
@@ -70,7 +56,7 @@ StartupOutcome Session::start() {
 CommandResult Session::applyChosenFolder(const std::string& chosen) {
     std::unique_ptr<GameFolder> candidate = folders_.open(chosen);
     if (!isGameFolder(*candidate))
-        return errorBox(kNotValidPath);
+        return {CommandOutcome::NotValidPath};
     // Read before anything changes, so that a cancel leaves everything as it was; a read that
     // fails still makes the folder the chosen one, as the command always has.
     LoadedCycleFile file;
@@ -92,13 +78,13 @@ CommandResult Session::applyChosenFolder(const std::string& chosen) {
     fillCycleList(cycle_, file.bytes);
     loaded_ = file.stamp;
     catalog_.rescan(std::move(maps));
-    return closing();
+    return {};
 }
 
 CommandResult Session::reloadCycle(CycleReload reload) {
     setGamePath(readRememberedFolder(settings_.fileToRead()));
     if (gamePath_.empty() || !folder().hasCycleFile())
-        return errorBox(kCycleFileNotFound);
+        return {CommandOutcome::CycleFileNotFound};
     if (reload == CycleReload::EmptyListFirst) {
         cycle_.clear();
         loaded_.reset();
@@ -110,32 +96,25 @@ CommandResult Session::reloadCycle(CycleReload reload) {
 CommandResult Session::rescanMapsFolder() {
     setGamePath(readRememberedFolder(settings_.fileToRead()));
     if (gamePath_.empty() || !folder().hasMapsFolder())
-        return errorBox(kMapsFolderNotFound);
+        return {CommandOutcome::MapsFolderNotFound};
     rescanMaps();
     return {};
 }
 
-CommandResult Session::write(bool overwriteChanges, bool closeAfter) {
+CommandResult Session::save(Overwrite overwrite) {
     if (cycle_.count() == 0)
-        return {CommandResult::Box::Information, kEmptyListToSave, false};
+        return {CommandOutcome::EmptyListToSave};
     // An empty path would name a mapcycle.txt outside any game folder.
     if (gamePath_.empty())
-        return errorBox(kPathNotSet);
-    const FileStamp* expected = overwriteChanges || !loaded_ ? nullptr : &*loaded_;
+        return {CommandOutcome::PathNotSet};
+    const FileStamp* expected = overwrite == Overwrite::Yes || !loaded_ ? nullptr : &*loaded_;
     try {
         loaded_ = saveCycleList(cycle_, folder(), expected);
     } catch (const FileChanged&) {
-        return {CommandResult::Box::Question, naming(kChangedSinceLoad, folder().cycleFileName()),
-                false, [this, closeAfter] { return write(true, closeAfter); }};
+        return {CommandOutcome::ChangedSinceLoad, folder().cycleFileName()};
     }
-    return {CommandResult::Box::None, {}, closeAfter};
+    return {};
 }
-
-CommandResult Session::save() { return write(false, false); }
-
-CommandResult Session::saveAndExit() { return write(false, true); }
-
-CommandResult Session::exitProgram() { return closing(); }
 
 void Session::addSelected() { rotaplan::addSelected(maps_, cycle_); }
 
@@ -149,7 +128,7 @@ void Session::removeAll() { rotaplan::removeAll(cycle_); }
 
 void Session::removeCurrentSelectingNext() { rotaplan::removeCurrentSelectingNext(cycle_); }
 
-void Session::shuffle() { rotaplan::shuffle(cycle_, scratch_, random_); }
+void Session::shuffle(EntryList& scratch) { rotaplan::shuffle(cycle_, scratch, random_); }
 
 void Session::moveUp() { rotaplan::moveUp(cycle_); }
 

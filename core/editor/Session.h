@@ -19,10 +19,10 @@ namespace rotaplan {
 
 enum class StartupOutcome { ListsFilled, FolderNeeded };
 
-// The running program's state: the settings file, the game folder, the available maps, the cycle
-// and the scratch list, the catalogue that fills the maps, a drag in progress and the random
-// source; and every command and editing operation on them. The main window holds one, and so can
-// a program without windows.
+// The running program's state: the settings file, the game folder, the available maps, the cycle,
+// the catalogue that fills the maps, a drag in progress and the random source; and every command
+// and editing operation on them. The main window holds one, and so can a program without windows.
+// The commands return how they ended and leave telling it to the caller.
 class Session {
 public:
     // The maps are sorted in the given order; game folders are opened by `folders`.
@@ -36,15 +36,14 @@ public:
     const std::string& gamePath() const { return gamePath_; }
     EntryList& maps() { return maps_; }
     EntryList& cycle() { return cycle_; }
-    EntryList& scratch() { return scratch_; }
     MapCatalog& catalog() { return catalog_; }
     RandomSource& random() { return random_; }
     // Makes the text the game path, as the start-up and the folder commands do, loading nothing.
     void setGamePath(std::string path);
-    // Asks the user a yes-or-no question on the way, such as whether to put back what an
-    // interrupted save left; without it, every answer is no.
-    void setQuestioner(std::function<bool(const std::string& question)> ask) {
-        ask_ = std::move(ask);
+    // Asks, on reading the cycle file, whether to put back its content from before a save that
+    // was interrupted part-way; the question gets the file's name. Without it, the answer is no.
+    void setInterruptedSaveQuestion(std::function<bool(const std::string& file)> putBack) {
+        putBack_ = std::move(putBack);
     }
 
     // Reads the remembered folder into the game path and, when it passes the game folder check,
@@ -55,11 +54,9 @@ public:
     CommandResult applyChosenFolder(const std::string& folder);
     CommandResult reloadCycle(CycleReload reload);
     CommandResult rescanMapsFolder();
-    // Refuses to write over a file that another program changed since it was loaded: the result
-    // asks whether to overwrite it.
-    CommandResult save();
-    CommandResult saveAndExit();
-    static CommandResult exitProgram();
+    // Unless told to overwrite, refuses to write over a file that another program changed since
+    // it was loaded, naming the file.
+    CommandResult save(Overwrite overwrite = Overwrite::UnlessChanged);
 
     void addSelected();
     void addAll();
@@ -67,7 +64,8 @@ public:
     void removeCurrent();
     void removeAll();
     void removeCurrentSelectingNext();
-    void shuffle();
+    // Shuffles the cycle through `scratch`, an empty list that is left empty.
+    void shuffle(EntryList& scratch);
     void moveUp();
     void moveDown();
     // A press and a release over rows of the cycle list (-1 for none): a drag moves the entry.
@@ -80,7 +78,6 @@ private:
     LoadedCycleFile readCycle(GameFolder& from);
     void loadCycle();
     void rescanMaps();
-    CommandResult write(bool overwriteChanges, bool closeAfter);
 
     SettingsFiles settings_;
     const GameFolderOpener& folders_;
@@ -89,10 +86,9 @@ private:
     // The cycle file as the cycle list was loaded from it; nothing when the list came from
     // elsewhere.
     std::optional<FileStamp> loaded_;
-    std::function<bool(const std::string&)> ask_;
+    std::function<bool(const std::string&)> putBack_;
     EntryList maps_;
     EntryList cycle_;
-    EntryList scratch_;
     MapCatalog catalog_;
     DragSource drag_;
     RandomSource random_;

@@ -1,4 +1,3 @@
-#include "core/editor/CommandResult.h"
 #include "core/rotation/CycleFile.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalWatcher.h"
@@ -17,9 +16,13 @@
 namespace rotaplan::testing {
 namespace {
 
-const QString kEmptyListToSave = QString::fromUtf8(rotaplan::kEmptyListToSave);
-const QString kCycleFileNotFound = QString::fromUtf8(rotaplan::kCycleFileNotFound);
-const QString kMapsFolderNotFound = QString::fromUtf8(rotaplan::kMapsFolderNotFound);
+const QString kEmptyListToSave = QStringLiteral("Due to errors, You cannot save an empty list...");
+const QString kCycleFileNotFound =
+    QStringLiteral("File 'mapcycle.txt' not found! Please go to 'File -> Change path' and specify "
+                   "the path to Your 'cstrike' folder.");
+const QString kMapsFolderNotFound =
+    QStringLiteral("Folder 'maps' not found! Please go to 'File -> Change path' and specify the "
+                   "path to Your 'cstrike' folder.");
 
 class MainWindowMessagesTest : public MainWindowTest {
 protected:
@@ -85,6 +88,33 @@ TEST_F(MainWindowMessagesTest, TheCommandsReportAMissingFileOrFolderInTheErrorBo
     }
 }
 
+// A reload after the settings file was deleted empties the path and keeps the lists: a save then
+// has no folder to write to.
+TEST_F(MainWindowMessagesTest, SavingWithoutAPathSaysSoAndTheWindowStays) {
+    std::filesystem::remove(settingsPath);
+    {
+        ModalWatcher watcher;
+        click(form->Button11);
+        ASSERT_EQ(watcher.boxes().size(), 1u);
+        EXPECT_EQ(watcher.boxes()[0].text, kCycleFileNotFound);
+    }
+    ASSERT_EQ(GamePath(), "");
+    const std::string before = readBytes(cycleFile());
+    for (QPushButton* save : {form->Button2, form->Button10}) {
+        ModalWatcher watcher;
+        click(save);
+        ASSERT_EQ(watcher.boxes().size(), 1u);
+        EXPECT_EQ(watcher.boxes()[0].title, QStringLiteral("Error"));
+        EXPECT_EQ(watcher.boxes()[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(watcher.boxes()[0].text,
+                  QStringLiteral("Path is not set! Please go to 'File -> Change path' and specify "
+                                 "the path to Your 'cstrike' folder."));
+        EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_EQ(readBytes(cycleFile()), before);
+    EXPECT_EQ(shownRows(*form->ListBox2), kSampleCycle);
+}
+
 TEST_F(MainWindowMessagesTest, APlatformFailureEndsTheHandlerInItsBoxAndTheWindowGoesOn) {
     std::filesystem::remove(cycleFile());
     ASSERT_EQ(::mkfifo(cycleFile().c_str(), 0644), 0);
@@ -138,7 +168,11 @@ TEST_F(MainWindowMessagesTest, SavingOverAnotherProgramsChangesAsksFirst) {
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].title, QStringLiteral("Confirm"));
         EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
-        EXPECT_TRUE(seen[0].text.contains(QString::fromStdString(cycleFile())));
+        EXPECT_EQ(seen[0].text,
+                  QStringLiteral("The file '%1' was changed by another program after it was "
+                                 "loaded. Overwrite it with this list? No keeps the other "
+                                 "program's version: reload 'mapcycle.txt' to see it.")
+                      .arg(QString::fromStdString(cycleFile())));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(readBytes(cycleFile()) != theirs, answer.written);
         EXPECT_EQ(form->isVisible(), !answer.written);

@@ -172,7 +172,10 @@ TEST_F(MainWindowStartupTest, AnInterruptedSaveIsOfferedBackInAModalBox) {
     startOnSample();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].title, QStringLiteral("Confirm"));
-    EXPECT_TRUE(seen[0].text.contains(QStringLiteral("was interrupted part-way")));
+    EXPECT_EQ(seen[0].text, QStringLiteral("A save of '%1' was interrupted part-way: the file is "
+                                           "part new, part old. Put back its content from "
+                                           "before that save?")
+                                .arg(QString::fromStdString(cycleFile())));
     EXPECT_EQ(shownRows(*form->ListBox2),
               (QStringList{QStringLiteral("dust_valley"), QStringLiteral("harbor_run")}));
     EXPECT_EQ(readBytes(cycleFile()), oldText);

@@ -1,4 +1,3 @@
-#include "core/editor/CommandResult.h"
 #include "tests/ui/ModalWatcher.h"
 #include "ui/MessageBoxes.h"
 
@@ -33,7 +32,9 @@ QRect placeShownBy(const std::function<void()>& show) {
 TEST(MessageBoxPlacement, ShortAndLongMessagesAreCentredOnTheScreen) {
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     for (const QString& message :
-         {QStringLiteral("Is not a valid path!"), QString::fromUtf8(kCycleFileNotFound),
+         {QStringLiteral("Is not a valid path!"),
+          QStringLiteral("File 'mapcycle.txt' not found! Please go to 'File -> Change path' "
+                         "and specify the path to Your 'cstrike' folder."),
           QStringLiteral("Cannot open file \"/a/rather/long/path/to/some/place/where/the/game/"
                          "lies/cstrike/mapcycle.txt\". Permission denied")}) {
         for (const auto& show : std::initializer_list<std::function<void()>>{

@@ -1,6 +1,5 @@
 #include "core/check/CheckCommand.h"
 
-#include "core/editor/CommandResult.h"
 #include "fs/FileSystem.h"
 #include "fs/InterruptedSave.h"
 #include "tests/support/CoreTestHelpers.h"
@@ -227,8 +226,8 @@ TEST_F(CheckCommandTest, AFolderOrAFileThatCannotBeReadSaysWhatToGive) {
         {{"nomaps/cstrike"},
          prefix + "nomaps/cstrike: Folder 'maps' not found! Give the path to Your 'cstrike' " +
              "folder as GAME_FOLDER.\n"},
-        {{"valve"}, prefix + "valve: " + kNotValidPath + "\n"},
-        {{"cstrike/"}, prefix + "cstrike/: " + kNotValidPath + "\n"},
+        {{"valve"}, prefix + "valve: Is not a valid path!\n"},
+        {{"cstrike/"}, prefix + "cstrike/: Is not a valid path!\n"},
         {{"--fast"}, prefix + "unknown option '--fast'\nTry 'rotaplan check --help'.\n"},
         {{"cstrike", "valve"},
          prefix +
@@ -379,7 +378,7 @@ TEST_F(CheckCommandTest, FixNeverEmptiesTheRotation) {
     const Outcome outcome = run({"--fix", "cstrike"});
     EXPECT_EQ(outcome.out, "cstrike/mapcycle.txt:1: warning: empty line\n"
                            "cstrike/mapcycle.txt:2: warning: empty line: nothing but blanks\n");
-    EXPECT_EQ(outcome.err, std::string("rotaplan check: ") + kEmptyListToSave + "\n");
+    EXPECT_EQ(outcome.err, "rotaplan check: Due to errors, You cannot save an empty list...\n");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(readBytes(cyclePath), "\r\n  \r\n");
 }

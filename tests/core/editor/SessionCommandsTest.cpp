@@ -27,8 +27,7 @@ using testing::readBytes;
 using testing::TempDir;
 using testing::thrownMessage;
 using testing::writeBytes;
-using Box = CommandResult::Box;
-using Command = CommandResult (Session::*)();
+using Outcome = CommandOutcome;
 const Lines kOldCycle = {"old_a", "old_b", "old_c"};
 const Lines kOldMaps = {"old_map"};
 
@@ -72,10 +71,9 @@ protected:
     EntryList& cycle = session.cycle();
 };
 
-void expectBox(const CommandResult& result, Box box, const std::string& message) {
-    EXPECT_EQ(result.box, box);
-    EXPECT_EQ(result.message, message);
-    EXPECT_FALSE(result.closeWindow);
+void expectOutcome(const CommandResult& result, Outcome outcome) {
+    EXPECT_EQ(result.outcome, outcome);
+    EXPECT_EQ(result.file, "");
 }
 
 void expectPlatformError(const std::function<void()>& command, const std::string& message) {
@@ -86,11 +84,9 @@ std::string openError(const std::string& path, const std::string& reason) {
     return "Cannot open file \"" + path + "\". " + reason;
 }
 
-TEST_F(SessionCommandsTest, ApplyChosenFolderFillsEverythingAndClosesTheDialog) {
-    CommandResult result = session.applyChosenFolder(game);
+TEST_F(SessionCommandsTest, ApplyChosenFolderFillsEverything) {
+    expectOutcome(session.applyChosenFolder(game), Outcome::Done);
 
-    EXPECT_EQ(result.box, Box::None);
-    EXPECT_TRUE(result.closeWindow);
     EXPECT_EQ(readRememberedFolder(settingsPath), game);
     EXPECT_EQ(session.gamePath(), game);
     EXPECT_EQ(cycle.entries(), kSampleCycleLines);
@@ -99,7 +95,7 @@ TEST_F(SessionCommandsTest, ApplyChosenFolderFillsEverythingAndClosesTheDialog) 
 
     // A save right after it writes into the accepted folder.
     cycle.append("added");
-    EXPECT_EQ(session.save().box, Box::None);
+    expectOutcome(session.save(), Outcome::Done);
     EXPECT_EQ(readBytes(cycleFilePath(game)),
               "dust_valley\r\nharbor_run\r\nARENA2\r\nlumber_mill\r\nice_works\r\nadded\r\n");
 }
@@ -113,7 +109,7 @@ TEST_F(SessionCommandsTest, ApplyChosenFolderRefusesWhatFailsTheCheck) {
          {game + "/", std::string(), dir.file("nomaps/cstrike"), dir.file("other")}) {
         SCOPED_TRACE(folder);
         Snapshot before = snapshot();
-        expectBox(session.applyChosenFolder(folder), Box::Error, kNotValidPath);
+        expectOutcome(session.applyChosenFolder(folder), Outcome::NotValidPath);
         EXPECT_EQ(snapshot(), before);
     }
 }
@@ -207,10 +203,8 @@ TEST_F(SessionCommandsTest, BothReloadsLoadTheRememberedCycle) {
         cycle.append("stale");
         session.setGamePath("stale");
 
-        CommandResult result = session.reloadCycle(reload);
+        expectOutcome(session.reloadCycle(reload), Outcome::Done);
 
-        EXPECT_EQ(result.box, Box::None);
-        EXPECT_FALSE(result.closeWindow);
         EXPECT_EQ(session.gamePath(), dir.file("not-a-game-folder"));
         EXPECT_EQ(cycle.entries(), kSampleCycleLines);
         EXPECT_EQ(cycle.currentIndex(), 0);
@@ -218,7 +212,7 @@ TEST_F(SessionCommandsTest, BothReloadsLoadTheRememberedCycle) {
     }
 }
 
-TEST_F(SessionCommandsTest, ReloadWithoutACycleFileShowsItsMessage) {
+TEST_F(SessionCommandsTest, ReloadWithoutACycleFileSaysSo) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -245,7 +239,7 @@ TEST_F(SessionCommandsTest, ReloadWithoutACycleFileShowsItsMessage) {
             session.setGamePath(game);
             Snapshot before = snapshot();
 
-            expectBox(session.reloadCycle(reload), Box::Error, kCycleFileNotFound);
+            expectOutcome(session.reloadCycle(reload), Outcome::CycleFileNotFound);
 
             Snapshot expected = before;
             expected.gamePath = c.gamePathAfter;
@@ -277,10 +271,8 @@ TEST_F(SessionCommandsTest, RescanFillsTheMapsFromTheRememberedFolder) {
     std::filesystem::remove(dir.file("elsewhere/mapcycle.txt"));
     remember(dir.file("elsewhere"));
 
-    CommandResult result = session.rescanMapsFolder();
+    expectOutcome(session.rescanMapsFolder(), Outcome::Done);
 
-    EXPECT_EQ(result.box, Box::None);
-    EXPECT_FALSE(result.closeWindow);
     EXPECT_EQ(session.gamePath(), dir.file("elsewhere"));
     EXPECT_EQ(maps.entries(), kSampleMapNames);
     EXPECT_EQ(maps.currentIndex(), 0);
@@ -288,11 +280,11 @@ TEST_F(SessionCommandsTest, RescanFillsTheMapsFromTheRememberedFolder) {
 
     std::filesystem::remove_all(dir.file("elsewhere/maps"));
     std::filesystem::create_directory(dir.file("elsewhere/maps"));
-    EXPECT_EQ(session.rescanMapsFolder().box, Box::None);
+    expectOutcome(session.rescanMapsFolder(), Outcome::Done);
     EXPECT_EQ(maps.count(), 0);
 }
 
-TEST_F(SessionCommandsTest, RescanWithoutAMapsFolderShowsItsMessage) {
+TEST_F(SessionCommandsTest, RescanWithoutAMapsFolderSaysSo) {
     const std::string mapsIsAFile = dir.file("flat/cstrike");
     std::filesystem::create_directories(mapsIsAFile);
     writeBytes(mapsFolderPath(mapsIsAFile), "");
@@ -302,7 +294,7 @@ TEST_F(SessionCommandsTest, RescanWithoutAMapsFolderShowsItsMessage) {
         session.setGamePath(game);
         Snapshot before = snapshot();
 
-        expectBox(session.rescanMapsFolder(), Box::Error, kMapsFolderNotFound);
+        expectOutcome(session.rescanMapsFolder(), Outcome::MapsFolderNotFound);
 
         Snapshot expected = before;
         expected.gamePath = remembered;
@@ -314,121 +306,99 @@ TEST_F(SessionCommandsTest, SaveWritesToTheCurrentGamePathNotToTheSettings) {
     remember(dir.file("somewhere/else/cstrike"));
     session.setGamePath(game);
     writeBytes(cycleFilePath(game), "previous\r\n");
+    Snapshot before = snapshot();
 
-    for (Command command : {&Session::save, &Session::saveAndExit}) {
-        Snapshot before = snapshot();
+    expectOutcome(session.save(), Outcome::Done);
 
-        CommandResult result = (session.*command)();
-
-        EXPECT_EQ(result.box, Box::None);
-        EXPECT_EQ(result.closeWindow, command == &Session::saveAndExit);
-        EXPECT_EQ(readBytes(cycleFilePath(game)), "old_a\r\nold_b\r\nold_c\r\n");
-        Snapshot expected = before;
-        expected.cycleFile = readBytes(cycleFilePath(game));
-        EXPECT_EQ(snapshot(), expected);
-    }
+    EXPECT_EQ(readBytes(cycleFilePath(game)), "old_a\r\nold_b\r\nold_c\r\n");
+    Snapshot expected = before;
+    expected.cycleFile = readBytes(cycleFilePath(game));
+    EXPECT_EQ(snapshot(), expected);
 }
 
-TEST_F(SessionCommandsTest, SaveRefusalsWriteNothingAndKeepTheWindowOpen) {
+TEST_F(SessionCommandsTest, SaveRefusalsWriteNothingEvenWhenToldToOverwrite) {
     struct Case {
         const char* name;
         Lines entries;
         std::string gamePath;
-        Box box;
-        const char* message;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"empty list", {}, game, Box::Information, kEmptyListToSave},
-        {"empty list, no path", {}, "", Box::Information, kEmptyListToSave},
-        {"no path", {"a"}, "", Box::Error, kPathNotSet},
+        {"empty list", {}, game, Outcome::EmptyListToSave},
+        {"empty list, no path", {}, "", Outcome::EmptyListToSave},
+        {"no path", {"a"}, "", Outcome::PathNotSet},
     };
     for (const Case& c : cases) {
-        for (Command command : {&Session::save, &Session::saveAndExit}) {
+        for (Overwrite overwrite : {Overwrite::UnlessChanged, Overwrite::Yes}) {
             SCOPED_TRACE(c.name);
             cycle.clear();
             cycle.appendBatch(c.entries);
             session.setGamePath(c.gamePath);
             Snapshot before = snapshot();
 
-            expectBox((session.*command)(), c.box, c.message);
+            expectOutcome(session.save(overwrite), c.outcome);
             EXPECT_EQ(snapshot(), before);
         }
     }
 }
 
-TEST_F(SessionCommandsTest, SaveThatCannotCreateTheFileKeepsTheWindowOpen) {
+TEST_F(SessionCommandsTest, SaveThatCannotCreateTheFileChangesNothing) {
     session.setGamePath(game);
     std::filesystem::remove(cycleFilePath(game));
     std::filesystem::create_directory(cycleFilePath(game));
     Snapshot before = snapshot();
 
-    for (Command command : {&Session::save, &Session::saveAndExit}) {
-        expectPlatformError([&] { (session.*command)(); },
+    for (Overwrite overwrite : {Overwrite::UnlessChanged, Overwrite::Yes}) {
+        expectPlatformError([&] { session.save(overwrite); },
                             "Cannot create file \"" + cycleFilePath(game) + "\". " +
                                 fs::systemErrorText(testing::kIsAFolder));
         EXPECT_EQ(snapshot(), before);
     }
 }
 
-TEST_F(SessionCommandsTest, ExitClosesWithoutWritingAnything) {
-    remember(game);
-    session.setGamePath(game);
-    Snapshot before = snapshot();
-
-    CommandResult result = Session::exitProgram();
-
-    EXPECT_EQ(result.box, Box::None);
-    EXPECT_TRUE(result.closeWindow);
-    EXPECT_EQ(snapshot(), before);
-}
-
 // Another program (a terminal, a colleague, the server's panel) writes mapcycle.txt after the
-// window loaded it: a save asks before it overwrites that, and keeps it on a no.
-TEST_F(SessionCommandsTest, SaveAsksBeforeOverwritingAnotherProgramsChanges) {
-    for (Command command : {&Session::save, &Session::saveAndExit}) {
-        SCOPED_TRACE(command == &Session::save ? "save" : "save and exit");
-        ASSERT_EQ(session.applyChosenFolder(game).box, Box::None);
-        writeBytes(cycleFilePath(game), "theirs\r\n");
-        cycle.append("mine");
+// window loaded it: a save refuses to overwrite that, naming the file, until told to.
+TEST_F(SessionCommandsTest, SaveOverwritesAnotherProgramsChangesOnlyWhenToldTo) {
+    expectOutcome(session.applyChosenFolder(game), Outcome::Done);
+    writeBytes(cycleFilePath(game), "theirs\r\n");
+    cycle.append("mine");
 
-        const CommandResult asked = (session.*command)();
-        EXPECT_EQ(asked.box, Box::Question);
-        EXPECT_NE(asked.message.find(cycleFilePath(game)), std::string::npos);
-        EXPECT_FALSE(asked.closeWindow);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const CommandResult refused = session.save();
+        EXPECT_EQ(refused.outcome, Outcome::ChangedSinceLoad);
+        EXPECT_EQ(refused.file, cycleFilePath(game));
         EXPECT_EQ(readBytes(cycleFilePath(game)), "theirs\r\n");
-        ASSERT_TRUE(asked.ifConfirmed);
-
-        const CommandResult confirmed = asked.ifConfirmed();
-        EXPECT_EQ(confirmed.box, Box::None);
-        EXPECT_EQ(confirmed.closeWindow, command == &Session::saveAndExit);
-        EXPECT_EQ(readBytes(cycleFilePath(game)), joinCycleText(cycle.entries()));
-
-        // The file is now the window's own again: the next save asks nothing.
-        cycle.append("more");
-        EXPECT_EQ((session.*command)().box, Box::None);
     }
+
+    expectOutcome(session.save(Overwrite::Yes), Outcome::Done);
+    EXPECT_EQ(readBytes(cycleFilePath(game)), joinCycleText(cycle.entries()));
+
+    // The file is now the window's own again: the next save is not refused.
+    cycle.append("more");
+    expectOutcome(session.save(), Outcome::Done);
+    EXPECT_EQ(readBytes(cycleFilePath(game)), joinCycleText(cycle.entries()));
 }
 
 TEST_F(SessionCommandsTest, AReloadTakesTheOtherProgramsVersionAndSavesWithoutAsking) {
     remember(game);
     ASSERT_EQ(session.start(), StartupOutcome::ListsFilled);
     writeBytes(cycleFilePath(game), "theirs\r\n");
-    ASSERT_EQ(session.save().box, Box::Question);
+    ASSERT_EQ(session.save().outcome, Outcome::ChangedSinceLoad);
 
     for (CycleReload reload : {CycleReload::KeepListUntilRead, CycleReload::EmptyListFirst}) {
-        EXPECT_EQ(session.reloadCycle(reload).box, Box::None);
+        expectOutcome(session.reloadCycle(reload), Outcome::Done);
         EXPECT_EQ(cycle.entries(), Lines{"theirs"});
         cycle.append("mine");
-        EXPECT_EQ(session.save().box, Box::None);
+        expectOutcome(session.save(), Outcome::Done);
         EXPECT_EQ(readBytes(cycleFilePath(game)), "theirs\r\nmine\r\n");
         writeBytes(cycleFilePath(game), "theirs\r\n");
     }
 }
 
 TEST_F(SessionCommandsTest, AFileDeletedOrMadeSinceTheLoadCountsAsChanged) {
-    ASSERT_EQ(session.applyChosenFolder(game).box, Box::None);
+    expectOutcome(session.applyChosenFolder(game), Outcome::Done);
     std::filesystem::remove(cycleFilePath(game));
-    EXPECT_EQ(session.save().box, Box::Question);
+    EXPECT_EQ(session.save().outcome, Outcome::ChangedSinceLoad);
     EXPECT_FALSE(std::filesystem::exists(cycleFilePath(game)));
 }
 

@@ -166,14 +166,13 @@ TEST_F(SessionStartupTest, AnInterruptedSaveIsPutBackOnlyWhenTheUserSaysSo) {
         ASSERT_TRUE(fs::keepInterruptedSave(cyclePath, oldText, newText));
         writeBytes(cyclePath, mixed);
         std::vector<std::string> asked;
-        session.setQuestioner([&](const std::string& question) {
-            asked.push_back(question);
+        session.setInterruptedSaveQuestion([&](const std::string& file) {
+            asked.push_back(file);
             return yes;
         });
 
         EXPECT_EQ(session.start(), StartupOutcome::ListsFilled);
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_NE(asked[0].find(cyclePath), std::string::npos);
+        EXPECT_EQ(asked, std::vector<std::string>{cyclePath});
         EXPECT_EQ(testing::readBytes(cyclePath), yes ? oldText : mixed);
         EXPECT_EQ(cycle.entries(), splitCycleText(yes ? oldText : mixed));
         if (const auto left = fs::findInterruptedSave(cyclePath))

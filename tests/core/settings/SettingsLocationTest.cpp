@@ -261,7 +261,7 @@ TEST_F(SettingsFilesTest, StartUpReadsTheSharedFileAndAChoiceGoesToTheUsersOwn) 
     session.applyChosenFolder(other);
     EXPECT_EQ(readRememberedFolder(own), other);
     EXPECT_EQ(readRememberedFolder(shared), game);
-    EXPECT_EQ(session.reloadCycle(CycleReload::EmptyListFirst).box, CommandResult::Box::None);
+    EXPECT_EQ(session.reloadCycle(CycleReload::EmptyListFirst).outcome, CommandOutcome::Done);
     EXPECT_EQ(session.gamePath(), other);
 }
 
