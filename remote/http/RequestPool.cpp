@@ -185,6 +185,7 @@ RequestPool::run(std::chrono::steady_clock::time_point deadline,
             break;
         int active = 0;
         curl_multi_perform(multi_.get(), &active);
+        bool finished = false;
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left)) {
             if (message->msg != CURLMSG_DONE)
@@ -201,7 +202,11 @@ RequestPool::run(std::chrono::steady_clock::time_point deadline,
             finish(*transfer, message->data.result);
             idle_.push_back(transfer->handle);
             answered(transfer->request, transfer->answer);
+            finished = true;
         }
+        // A freed place takes the next request at once, not after the next answer.
+        if (finished)
+            continue;
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         curl_multi_poll(multi_.get(), nullptr, 0,
                         static_cast<int>(std::clamp<std::int64_t>(wait.count(), 1, 1000)), nullptr);
