@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace rotaplan::http {
 namespace {
@@ -199,6 +200,31 @@ TEST_F(MirrorCheckTest, NeverFetchesAWholeFile) {
         }
     }
     EXPECT_TRUE(askedBigFile);
+}
+
+TEST(MirrorCheckConnectionTest, AsksManyOnFewConnections) {
+    if (!mirror().refusal().empty())
+        GTEST_SKIP() << mirror().refusal();
+    std::vector<MirrorFile> files;
+    for (int i = 0; i < 60; ++i) {
+        files.push_back({"maps/de_" + std::to_string(i) + ".bsp", 1});
+        mirror().serve("reuse/" + files.back().path, 1);
+    }
+    MirrorOptions options = quickOptions();
+    options.inFlight = 3;
+    const MirrorReport report = checkMirror(mirror().origin() + "/reuse/", files, options);
+    EXPECT_FALSE(report.unreachable);
+    EXPECT_TRUE(report.findings.empty());
+    std::set<int> connections;
+    std::size_t asked = 0;
+    for (const auto& request : mirror().requests()) {
+        if (request.path.starts_with("/reuse/")) {
+            ++asked;
+            connections.insert(request.clientPort);
+        }
+    }
+    EXPECT_EQ(asked, files.size());
+    EXPECT_LE(connections.size(), options.inFlight);
 }
 
 TEST(MirrorCheckBoundTest, WhatIsUnansweredWithinTheCheckHasNoAnswer) {

@@ -3,10 +3,13 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestCertificate.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include <sys/wait.h>
 
@@ -67,20 +70,31 @@ void WebServer::serve(const std::string& path, std::size_t size) const {
 }
 
 std::vector<WebServer::LoggedRequest> WebServer::requests() const {
-    std::vector<LoggedRequest> requests;
-    std::ifstream log(root_.file("requests"));
-    for (std::string line; std::getline(log, line);) {
-        std::istringstream fields(line);
-        LoggedRequest request;
-        std::string sent;
-        std::getline(fields, request.method, '\t');
-        std::getline(fields, request.path, '\t');
-        std::getline(fields, request.userAgent, '\t');
-        std::getline(fields, sent);
-        request.sent = sent.empty() ? 0 : std::stoul(sent);
-        requests.push_back(std::move(request));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        std::map<std::string, LoggedRequest> requests;
+        std::size_t done = 0;
+        std::ifstream log(root_.file("requests"));
+        for (std::string line; std::getline(log, line);) {
+            std::vector<std::string> fields;
+            std::istringstream split(line);
+            for (std::string field; std::getline(split, field, '\t');)
+                fields.push_back(field);
+            if (fields.size() == 5) {
+                requests[fields[0]] = {fields[1], fields[2], fields[3], 0, std::stoi(fields[4])};
+            } else if (fields.size() == 2) {
+                requests[fields[0]].sent = std::stoul(fields[1]);
+                ++done;
+            }
+        }
+        if (done == requests.size() || std::chrono::steady_clock::now() > giveUp) {
+            std::vector<LoggedRequest> list;
+            for (auto& entry : requests)
+                list.push_back(std::move(entry.second));
+            return list;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return requests;
 }
 
 } // namespace rotaplan::testing

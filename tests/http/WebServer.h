@@ -33,8 +33,10 @@ public:
         std::string method;
         std::string path;
         std::string userAgent;
-        // The bytes of the body the server managed to send.
+        // The bytes of the body the server managed to send; 0 while it still sends.
         std::size_t sent = 0;
+        // The client's end of the connection: a connection of its own.
+        int clientPort = 0;
     };
 
     explicit WebServer(const Habits& habits);
@@ -51,6 +53,7 @@ public:
     std::string servedFolder() const { return root_.file("served"); }
     // Writes a file of `size` bytes at the URL path `path` ("mirror/maps/x.bsp").
     void serve(const std::string& path, std::size_t size) const;
+    // Every request so far, once the server is done with each or after 5 s.
     std::vector<LoggedRequest> requests() const;
 
 private:

@@ -1,9 +1,11 @@
 """A web server for the tests, on 127.0.0.1: Python's http.server serving a folder over HTTP/1.1
 with kept-open connections, one-range GETs, optional TLS, and the habits of download mirrors
-under path prefixes. Prints the port it listens on; logs each request to --log as
-"method<TAB>path<TAB>user agent<TAB>body bytes sent"."""
+under path prefixes. Prints the port it listens on. Logs each request to --log before its answer,
+as "number<TAB>method<TAB>path<TAB>user agent<TAB>client's port", and once answered as
+"number<TAB>body bytes sent"."""
 
 import argparse
+import itertools
 import os
 import ssl
 import sys
@@ -45,6 +47,7 @@ def main():
     slow = [(prefix, float(seconds)) for prefix, seconds in
             (item.split("=", 1) for item in args.slow)]
     log_lock = threading.Lock()
+    numbers = itertools.count()
     log = open(args.log, "a", buffering=1)
 
     class Handler(SimpleHTTPRequestHandler):
@@ -62,8 +65,15 @@ def main():
         def do_GET(self):
             self.answer(head=False)
 
+        def log_line(self, *fields):
+            with log_lock:
+                log.write("\t".join(str(field) for field in fields) + "\n")
+
         def answer(self, head):
             self.sent = 0
+            number = next(numbers)
+            self.log_line(number, self.command, self.path, self.headers.get("User-Agent", ""),
+                          self.client_address[1])
             path = urllib.parse.urlsplit(self.path).path
             try:
                 seconds, _ = prefixed(slow, path)
@@ -71,9 +81,7 @@ def main():
                     time.sleep(seconds)
                 self.answer_path(path, head)
             finally:
-                with log_lock:
-                    log.write("%s\t%s\t%s\t%d\n" % (self.command, self.path,
-                                                    self.headers.get("User-Agent", ""), self.sent))
+                self.log_line(number, self.sent)
 
         def answer_path(self, path, head):
             target, rest = prefixed(redirects, path)
