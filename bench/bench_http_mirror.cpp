@@ -20,7 +20,7 @@ using rotaplan::http::MirrorFile;
 using rotaplan::testing::WebServer;
 
 constexpr int kFiles = 1'000;
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
 
 struct Fixture {
     WebServer server{{}};
@@ -63,7 +63,7 @@ void BM_CheckMirror(benchmark::State& state) {
             state.SkipWithError("the mirror should hold every file");
     }
 }
-BENCHMARK(BM_CheckMirror)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_CheckMirror)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions);
 
 void BM_CurlParallelHead(benchmark::State& state) {
     for (auto _ : state) {
@@ -71,7 +71,10 @@ void BM_CurlParallelHead(benchmark::State& state) {
             state.SkipWithError("curl failed");
     }
 }
-BENCHMARK(BM_CurlParallelHead)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_CurlParallelHead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -88,8 +91,9 @@ int main(int argc, char** argv) {
     rotaplan::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nBest repetition of each, measured against its anchor:\n");
-    reporter.printRatio("Mirror check of 1,000 files / curl --parallel HEAD", "BM_CheckMirror",
-                        "BM_CurlParallelHead", "target <= 1.2x");
+    reporter.printRatio("Mirror check of 1,000 files / curl --parallel HEAD",
+                        "BM_CheckMirror/real_time", "BM_CurlParallelHead/real_time",
+                        "target <= 1.2x");
     benchmark::Shutdown();
     return 0;
 }
