@@ -160,7 +160,11 @@ void Check::answered(const Request& request, const Answer& answer) {
         }
         if (firstFailure_.empty())
             firstFailure_ = answer.error;
-        settle(what.file, MirrorFault::NoAnswer).detail = answer.error;
+        // The path itself was answered: another case that is not is no file there.
+        if (what.purpose == Purpose::OtherCase)
+            askOtherCase(what.file);
+        else
+            settle(what.file, MirrorFault::NoAnswer).detail = answer.error;
         return;
     }
     answeredAny_ = true;

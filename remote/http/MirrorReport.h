@@ -15,7 +15,7 @@ struct MirrorFile {
 };
 
 enum class MirrorFault {
-    // The mirror answered with an error (Missing::status), and no other letter case answers.
+    // The mirror answered with an error (`status`), and no other letter case answers.
     Missing,
     // The path answers an error but `otherName` answers: a server that tells letter case apart.
     LetterCase,
