@@ -1,5 +1,6 @@
 #include "core/folders/RemoteAddress.h"
 
+#include "core/text/PercentEncoding.h"
 #include "fs/AccessError.h"
 #include "fs/AsciiCase.h"
 
@@ -34,35 +35,14 @@ std::size_t schemeLength(const std::string& address) {
     throw AccessError("\"" + address + "\" is not a valid address: " + why);
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(const std::string& address, const std::string& text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            decoded += text[i];
-            continue;
-        }
-        const bool complete = i + 2 < text.size();
-        const int high = complete ? hexValue(text[i + 1]) : -1;
-        const int low = complete ? hexValue(text[i + 2]) : -1;
-        if (high < 0 || low < 0)
-            invalid(address, "'%' must be followed by two hexadecimal digits");
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
+std::string decodedPart(const std::string& address, const std::string& text) {
+    std::optional<std::string> decoded = percentDecoded(text);
+    if (!decoded)
+        invalid(address, "'%' must be followed by two hexadecimal digits");
     // A NUL would cut the name short on the server and name another file.
-    if (decoded.find('\0') != std::string::npos)
+    if (decoded->find('\0') != std::string::npos)
         invalid(address, "it holds a NUL character");
-    return decoded;
+    return *decoded;
 }
 
 std::uint16_t portNumber(const std::string& address, const std::string& text) {
@@ -91,7 +71,7 @@ std::optional<RemoteAddress> parseRemoteAddress(const std::string& address) {
         const std::string userInfo = authority.substr(0, at);
         if (userInfo.find(':') != std::string::npos)
             invalid(address, "a password is never taken from an address");
-        remote.user = percentDecoded(address, userInfo);
+        remote.user = decodedPart(address, userInfo);
         if (remote.user.empty())
             invalid(address, "the user name before '@' is empty");
         authority.erase(0, at + 1);
@@ -124,7 +104,7 @@ std::optional<RemoteAddress> parseRemoteAddress(const std::string& address) {
         invalid(address, "the host name holds a character no host name has");
     if (!portText.empty())
         remote.port = portNumber(address, portText);
-    remote.path = percentDecoded(address, address.substr(pathStart));
+    remote.path = decodedPart(address, address.substr(pathStart));
     if (remote.path.starts_with("/~/"))
         remote.path.erase(0, 3);
     return remote;

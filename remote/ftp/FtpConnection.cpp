@@ -1,5 +1,6 @@
 #include "remote/ftp/FtpConnection.h"
 
+#include "core/text/PercentEncoding.h"
 #include "fs/AccessError.h"
 #include "remote/common/RemoteBounds.h"
 
@@ -25,24 +26,6 @@ struct CurlSetup {
 };
 
 void setupCurlOnce() { static const CurlSetup setup; }
-
-std::string percentEncoded(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-            c == '/') {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 0xF];
-        }
-    }
-    return encoded;
-}
 
 std::string nameText(const X509_NAME* name) {
     const std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), BIO_free);

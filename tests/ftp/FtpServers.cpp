@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,45 +20,7 @@ namespace stdfs = std::filesystem;
 constexpr const char* kVsftpd = "/usr/sbin/vsftpd";
 constexpr const char* kPython = "/usr/bin/python3";
 
-std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
-
-TestCertificate makeCertificate(const TempDir& folder) {
-    TestCertificate made{folder.file("certificate.pem"), folder.file("key.pem"), {}};
-    runCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
-               "-addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout " +
-               shellQuoted(made.key) + " -out " + shellQuoted(made.certificate) + " 2>/dev/null");
-    const std::string printed =
-        runCommand("openssl x509 -noout -fingerprint -sha256 -in " + shellQuoted(made.certificate));
-    made.fingerprint = "SHA256:" + printed.substr(printed.find('=') + 1);
-    while (made.fingerprint.ends_with('\n'))
-        made.fingerprint.pop_back();
-    return made;
-}
-
-// Runs the program with its output to `log`; its process id.
-pid_t spawn(const std::vector<std::string>& command, const std::string& log, int outputPipe) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int logFile = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(outputPipe >= 0 ? outputPipe : logFile, 1);
-        ::dup2(logFile, 2);
-        std::vector<char*> arguments;
-        for (const std::string& argument : command)
-            arguments.push_back(const_cast<char*>(argument.c_str()));
-        arguments.push_back(nullptr);
-        ::execv(arguments[0], arguments.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
 } // namespace
-
-const TestCertificate& testCertificate() {
-    static const TempDir folder;
-    static const TestCertificate made = makeCertificate(folder);
-    return made;
-}
 
 FtpServer::~FtpServer() {
     if (pid_ > 0) {
@@ -124,7 +85,7 @@ VsftpdServer::VsftpdServer(Tls tls) : FtpServer("vsftpd") {
         refusal_ = error.what();
         return;
     }
-    pid_ = spawn({kVsftpd, root_.file("vsftpd.conf")}, root_.file("log"), -1);
+    pid_ = spawnProgram({kVsftpd, root_.file("vsftpd.conf")}, root_.file("log"));
     waitUntilListening();
 }
 
@@ -166,18 +127,7 @@ PyftpdlibServer::PyftpdlibServer(Habits habits) : FtpServer("pyftpdlib") {
     if (habits.truncateUploadsAt > 0)
         command.insert(command.end(),
                        {"--truncate-uploads-at", std::to_string(habits.truncateUploadsAt)});
-    int output[2];
-    if (::pipe(output) != 0) {
-        refusal_ = "cannot make a pipe";
-        return;
-    }
-    pid_ = spawn(command, root_.file("log"), output[1]);
-    ::close(output[1]);
-    std::string line;
-    for (char c = 0; ::read(output[0], &c, 1) == 1 && c != '\n';)
-        line += c;
-    ::close(output[0]);
-    port_ = line.empty() ? 0 : std::stoi(line);
+    port_ = spawnServerTellingPort(command, root_.file("log"), pid_);
     if (port_ == 0) {
         refusal_ = "pyftpdlib did not start: see " + root_.file("log");
         return;

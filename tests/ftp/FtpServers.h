@@ -1,19 +1,12 @@
 #pragma once
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TestCertificate.h"
 
 #include <string>
 #include <sys/types.h>
 
 namespace rotaplan::testing {
-
-// A certificate and key made for the run, for 127.0.0.1 and localhost, self-signed.
-struct TestCertificate {
-    std::string certificate;
-    std::string key;
-    // As `openssl x509 -fingerprint -sha256` prints it: "SHA256:AB:CD:...".
-    std::string fingerprint;
-};
 
 // An FTP server of the tests' own on 127.0.0.1, serving a folder made for it. Stopped when
 // destroyed.
@@ -78,9 +71,6 @@ public:
 
 inline constexpr const char* kFtpUser = "alice";
 inline constexpr const char* kFtpPassword = "secret";
-
-// The certificate every TLS server of the run shows.
-const TestCertificate& testCertificate();
 
 // The suite's servers, started on first use and stopped at the end.
 FtpServer& vsftpd();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -15,5 +16,13 @@ bool accepts(int port);
 bool waitUntilListening(int port, pid_t& server);
 // The output of a shell command; throws std::runtime_error when it fails.
 std::string runCommand(const std::string& command);
+// Runs the program with its standard error, and its standard output unless `outputPipe` is one,
+// to the file `log`; its process id.
+pid_t spawnProgram(const std::vector<std::string>& command, const std::string& log,
+                   int outputPipe = -1);
+// Runs a server that prints the port it listens on as its first line; the port, or 0 when it
+// printed none. `server` is its process id.
+int spawnServerTellingPort(const std::vector<std::string>& command, const std::string& log,
+                           pid_t& server);
 
 } // namespace rotaplan::testing
