@@ -8,7 +8,8 @@ class App;
 
 namespace rotaplan::cli {
 
-// The game folders a subcommand can open, and the options that say how.
+// The game folders a subcommand can open, and the options that say how; for one run of the
+// command line.
 class FolderAccess {
 public:
     virtual ~FolderAccess() = default;
