@@ -86,6 +86,7 @@ TEST_F(SftpTest, CheckCommandTakesTheHostKeyOptionAndTellsOfIt) {
               std::string::npos)
         << unknown.err;
 
+    prompter.hostKeysShown.clear();
     const ProgramOutcome accepted = check(prompter, options(), {"--accept-new-host-key", plain});
     EXPECT_EQ(accepted.err, "");
     EXPECT_NE(accepted.exitCode, 2);
