@@ -3,10 +3,8 @@
 #include "fs/FileSystem.h"
 #include "fs/InterruptedSave.h"
 #include "tests/support/FileHeldOpen.h"
-#include "tests/support/MapFileWriter.h"
-#include "tests/support/ProcessHelpers.h"
 #include "tests/support/RunCliInProcess.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/SmallGameFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -27,28 +25,14 @@ using testing::HeldFor;
 using testing::kHeldByAnother;
 using testing::ProgramOutcome;
 using testing::readBytes;
-using testing::ScopedCurrentDir;
-using testing::TempDir;
 using testing::writeBytes;
 using Lines = std::vector<std::string>;
 
-// `check` run as rotaplan-cli runs it, on small game folders in a temporary folder, which is the
-// current folder meanwhile, so that the lines name the files as cstrike/mapcycle.txt.
-class CheckSubcommandTest : public ::testing::Test {
+// `check` run as rotaplan-cli runs it.
+class CheckSubcommandTest : public testing::SmallGameFolders {
 protected:
-    TempDir dir;
-    ScopedCurrentDir inside{dir.str()};
     const std::string settingsPath = dir.file("settings.ini");
     const SettingsFiles settings{settingsPath};
-    const std::string cyclePath = dir.file("cstrike/mapcycle.txt");
-
-    void makeGameFolder(const std::string& cycle, const Lines& mapFiles,
-                        const std::string& folder = "cstrike") {
-        stdfs::create_directories(dir.path() / folder / "maps");
-        writeBytes(dir.file(folder + "/mapcycle.txt"), cycle);
-        for (const auto& file : mapFiles)
-            writeBytes(dir.file(folder + "/maps/" + file), testing::mapFileBytes({}));
-    }
 
     ProgramOutcome run(const Lines& args, const std::string& program = "rotaplan-cli") {
         Lines arguments{"check"};

@@ -6,9 +6,8 @@
 #include "tests/support/CoreTestHelpers.h"
 #include "tests/support/FileHeldOpen.h"
 #include "tests/support/FindingLines.h"
-#include "tests/support/MapFileWriter.h"
 #include "tests/support/ProcessHelpers.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/SmallGameFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,6 @@
 #include <sys/stat.h>
 
 namespace rotaplan {
-
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -29,27 +27,11 @@ using testing::folderNames;
 using testing::HeldFor;
 using testing::kHeldByAnother;
 using testing::readBytes;
-using testing::ScopedCurrentDir;
-using testing::TempDir;
 using testing::writeBytes;
 using Lines = std::vector<std::string>;
 
-// Small game folders in a temporary folder, which is the current folder meanwhile, so that the
-// report names the files as cstrike/mapcycle.txt.
-class FolderCheckTest : public ::testing::Test {
+class FolderCheckTest : public testing::SmallGameFolders {
 protected:
-    TempDir dir;
-    ScopedCurrentDir inside{dir.str()};
-    const std::string cyclePath = dir.file("cstrike/mapcycle.txt");
-
-    void makeGameFolder(const std::string& cycle, const Lines& mapFiles,
-                        const std::string& folder = "cstrike") {
-        stdfs::create_directories(dir.path() / folder / "maps");
-        writeBytes(dir.file(folder + "/mapcycle.txt"), cycle);
-        for (const auto& file : mapFiles)
-            writeBytes(dir.file(folder + "/maps/" + file), testing::mapFileBytes({}));
-    }
-
     static CheckReport check(const CheckRequest& request, const std::string& folder = "cstrike") {
         LocalGameFolder game(folder);
         return checkFolder(request, game);
