@@ -3,6 +3,8 @@
 #include "cli/NetworkFolderAccess.h"
 #include "cli/TerminalPrompter.h"
 
+#include <utility>
+
 namespace rotaplan::cli {
 
 namespace {
