@@ -4,7 +4,8 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/RatioReporter.h"
-#include "core/check/CheckCommand.h"
+#include "cli/CommandLine.h"
+#include "cli/TerminalFolderAccess.h"
 #include "core/editor/CycleList.h"
 #include "core/editor/EntryList.h"
 #include "core/editor/MapCatalog.h"
@@ -94,9 +95,13 @@ protected:
 void check(benchmark::State& state, std::vector<std::string> args) {
     NullBuffer buffer;
     std::ostream out(&buffer);
+    args.insert(args.begin(), "check");
     args.push_back(fixture->gameFolder);
+    const rotaplan::SettingsFiles settings;
+    const auto folders = rotaplan::cli::terminalFolderAccess(settings);
+    rotaplan::cli::Context context{out, out, settings, *folders};
     for (auto _ : state) {
-        int status = rotaplan::runCheckCommand(args, "", out, out);
+        int status = rotaplan::cli::runCommandLine("rotaplan", args, context);
         if (status != 1)
             state.SkipWithError("unexpected exit status");
     }

@@ -1,28 +1,27 @@
 #include "cli/Subcommands.h"
 
-#include "cli/CheckRun.h"
+#include "cli/CheckSubcommand.h"
 
 namespace rotaplan::cli {
 
-std::span<const Subcommand> subcommands() {
-    static const std::vector<Subcommand> all{
-        {"check", "Checks the rotation against the maps folder, in the terminal", runCheck},
-    };
-    return all;
-}
+namespace {
 
-const Subcommand* findSubcommand(std::string_view name) {
-    for (const Subcommand& command : subcommands())
-        if (command.name == name)
-            return &command;
+template <class Command> std::unique_ptr<Subcommand> make() { return std::make_unique<Command>(); }
+
+const SubcommandRow kSubcommands[] = {
+    {"check", "Checks the rotation against the maps folder, in the terminal",
+     make<CheckSubcommand>},
+};
+
+} // namespace
+
+std::span<const SubcommandRow> subcommands() { return kSubcommands; }
+
+const SubcommandRow* findSubcommand(std::string_view name) {
+    for (const SubcommandRow& row : subcommands())
+        if (row.name == name)
+            return &row;
     return nullptr;
-}
-
-std::optional<int> runSubcommand(int argc, char** argv, const SettingsFiles& settings) {
-    const Subcommand* command = argc < 2 ? nullptr : findSubcommand(argv[1]);
-    if (!command)
-        return std::nullopt;
-    return command->run({argv + 2, argv + argc}, settings);
 }
 
 } // namespace rotaplan::cli

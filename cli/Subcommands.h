@@ -1,31 +1,25 @@
 #pragma once
 
-#include "core/settings/SettingsLocation.h"
+#include "cli/Subcommand.h"
 
-#include <optional>
+#include <memory>
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace rotaplan::cli {
 
-// A command that runs in the terminal: `rotaplan NAME ARGS...` and `rotaplan-cli NAME ARGS...`.
-struct Subcommand {
+// A row of the table of subcommands.
+struct SubcommandRow {
     std::string_view name;
-    // One line for --help.
+    // One line for the list of commands in --help.
     std::string_view summary;
-    // Gets the arguments after the command's name and gives the exit code.
-    int (*run)(const std::vector<std::string>& arguments, const SettingsFiles& settings);
+    std::unique_ptr<Subcommand> (*make)();
 };
 
 // Every subcommand, in the order --help lists them.
-std::span<const Subcommand> subcommands();
+std::span<const SubcommandRow> subcommands();
 
 // The subcommand of that name, or null.
-const Subcommand* findSubcommand(std::string_view name);
-
-// When the first argument names a subcommand, runs it with the rest and gives its exit code.
-std::optional<int> runSubcommand(int argc, char** argv, const SettingsFiles& settings);
+const SubcommandRow* findSubcommand(std::string_view name);
 
 } // namespace rotaplan::cli

@@ -1,9 +1,7 @@
-#include "cli/CliCommandLine.h"
+#include "cli/ProgramEntry.h"
 #include "core/settings/SettingsLocation.h"
 
-#include <iostream>
-
 int main(int argc, char** argv) {
-    return rotaplan::cli::runCliCommandLine(
-        argc, argv, rotaplan::currentSettingsFiles(ROTAPLAN_PACKAGED), std::cout, std::cerr);
+    return rotaplan::cli::runCliProgram(argc, argv,
+                                        rotaplan::currentSettingsFiles(ROTAPLAN_PACKAGED));
 }

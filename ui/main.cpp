@@ -1,4 +1,4 @@
-#include "cli/Subcommands.h"
+#include "cli/ProgramEntry.h"
 #include "core/settings/SettingsLocation.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"

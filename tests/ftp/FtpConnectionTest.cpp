@@ -1,7 +1,8 @@
-#include "core/check/CheckCommand.h"
-#include "remote/common/TerminalPrompter.h"
+#include "cli/NetworkFolderAccess.h"
+#include "cli/TerminalPrompter.h"
 #include "tests/ftp/FtpTestFixture.h"
 #include "tests/support/CoreTestHelpers.h"
+#include "tests/support/RunCliInProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST_F(FtpLoginTest, TheTerminalSaysPlainlyThatNothingIsEncrypted) {
         "ftp://alice@127.0.0.1:" + std::to_string(pyftpdlibPlain().port()) + serverPath_;
     std::filesystem::create_directories(pyftpdlibPlain().servedFolder() + serverPath_);
     std::ostringstream said;
-    remote::TerminalPrompter terminal(said);
+    cli::TerminalPrompter terminal(said);
     remote::networkFolderOpener(terminal, {.sftp = {}, .ftp = options()})->open(where);
     EXPECT_EQ(said.str(), "note: " + where +
                               ": the server offers no TLS; the password and the files cross the "
@@ -155,37 +156,30 @@ TEST_F(FtpLoginTest, TheTerminalSaysPlainlyThatNothingIsEncrypted) {
 
 TEST_F(FtpLoginTest, TheCommandLineRefusesAnUntrustedCertificateUnlessTold) {
     std::filesystem::remove(knownCertificates());
-    std::vector<std::string> plain{address()};
-    remote::NetworkOptions unknown = remote::takeNetworkOptions(plain);
-    unknown.ftp.netrcPath = netrc();
-    unknown.ftp.knownCertificatesPath = knownCertificates();
-    std::ostringstream out, err;
-    EXPECT_EQ(
-        runCheckCommand(plain, "", out, err, *remote::networkFolderOpener(prompter_, unknown)), 2);
-    EXPECT_NE(err.str().find(testCertificate().fingerprint +
-                             ", subject CN=localhost. If the fingerprint is the server's, run "
-                             "again with --accept-new-certificate to trust it.\n"),
+    const auto check = [&](const std::vector<std::string>& arguments) {
+        cli::NetworkFolderAccess folders(prompter_, {.sftp = {}, .ftp = options()});
+        return runCli(arguments, folders);
+    };
+    const ProgramOutcome refused = check({"check", address()});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find(testCertificate().fingerprint +
+                               ", subject CN=localhost. If the fingerprint is the server's, run "
+                               "again with --accept-new-certificate to trust it.\n"),
               std::string::npos)
-        << err.str();
+        << refused.err;
 
     prompter_.certificatesShown.clear();
-    std::vector<std::string> told{"--accept-new-certificate", address()};
-    remote::NetworkOptions accepting = remote::takeNetworkOptions(told);
-    EXPECT_EQ(told, std::vector<std::string>{address()});
-    accepting.ftp.netrcPath = netrc();
-    accepting.ftp.knownCertificatesPath = knownCertificates();
-    std::ostringstream out2, err2;
-    runCheckCommand(told, "", out2, err2, *remote::networkFolderOpener(prompter_, accepting));
-    EXPECT_EQ(err2.str(), "");
+    const ProgramOutcome accepted = check({"check", "--accept-new-certificate", address()});
+    EXPECT_EQ(accepted.err, "");
     EXPECT_TRUE(prompter_.certificatesShown.empty());
     EXPECT_NE(readBytes(knownCertificates()).find(testCertificate().fingerprint),
               std::string::npos);
 
-    std::ostringstream help, none;
-    EXPECT_EQ(remote::runNetworkCheckCommand({"--help"}, "", "", help, none, prompter_), 0);
-    EXPECT_NE(help.str().find("--accept-new-certificate  trust a TLS certificate"),
+    const ProgramOutcome help = check({"check", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("\n  --accept-new-certificate  trust a TLS certificate"),
               std::string::npos)
-        << help.str();
+        << help.out;
 }
 
 } // namespace

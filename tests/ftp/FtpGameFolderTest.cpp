@@ -1,12 +1,12 @@
-#include "core/check/CheckCommand.h"
+#include "cli/NetworkFolderAccess.h"
 #include "fs/AccessError.h"
 #include "tests/ftp/FtpTestFixture.h"
 #include "tests/support/CoreTestHelpers.h"
+#include "tests/support/RunCliInProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace rotaplan::testing {
 namespace {
@@ -115,17 +115,15 @@ TEST_P(FtpServerTest, CheckCommandFindsWhatItFindsInALocalCopy) {
     writeBytes(mapsFolder() + "/de_aztec.bsp", "");
     writeBytes(mapsFolder() + "/de_unused.bsp", "");
 
-    std::ostringstream localOut, localErr;
-    const int localStatus = runCheckCommand({"--unused", folder_}, "", localOut, localErr);
-    std::ostringstream out, err;
-    const auto opener = remote::networkFolderOpener(prompter_, {.sftp = {}, .ftp = options()});
-    const int status = runCheckCommand({"--unused", address()}, "", out, err, *opener);
-    EXPECT_EQ(status, localStatus);
-    std::string shown = out.str();
+    cli::NetworkFolderAccess folders(prompter_, {.sftp = {}, .ftp = options()});
+    const ProgramOutcome local = runCli({"check", "--unused", folder_}, folders);
+    const ProgramOutcome remote = runCli({"check", "--unused", address()}, folders);
+    EXPECT_EQ(remote.exitCode, local.exitCode);
+    std::string shown = remote.out;
     for (std::size_t at = 0; (at = shown.find(address(), at)) != std::string::npos;)
         shown.replace(at, address().size(), folder_);
-    EXPECT_EQ(shown, localOut.str());
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(shown, local.out);
+    EXPECT_EQ(remote.err, "");
 }
 
 // pyftpdlib keeps the old mode with SITE CHMOD; vsftpd lets no anonymous user change one, and

@@ -1,10 +1,9 @@
-#include "core/check/CheckCommand.h"
+#include "cli/NetworkFolderAccess.h"
 #include "tests/sftp/SftpTestFixture.h"
 #include "tests/support/MapFileWriter.h"
+#include "tests/support/RunCliInProcess.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace rotaplan::testing {
 namespace {
@@ -15,23 +14,26 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// `check` as the terminal runs it, on folders reached with these options before its own.
+ProgramOutcome check(Prompter& prompter, SftpOptions options, std::vector<std::string> arguments) {
+    cli::NetworkFolderAccess folders(prompter, {.sftp = std::move(options), .ftp = {}});
+    arguments.insert(arguments.begin(), "check");
+    return runCli(arguments, folders);
+}
+
 TEST_F(SftpTest, CheckCommandFindsWhatItFindsInALocalCopy) {
     writeBytes(cycleFile(), "de_dust2\nde_missing\nDE_AZTEC\n\nde_dust2\n");
     writeBytes(mapsFolder() + "/de_dust2.bsp", "");
     writeBytes(mapsFolder() + "/de_aztec.bsp", "");
     writeBytes(mapsFolder() + "/de_unused.bsp", "");
 
-    std::ostringstream localOut, localErr;
-    const int localStatus = runCheckCommand({"--unused", folder_}, "", localOut, localErr);
-
+    const ProgramOutcome local = check(prompter_, options(), {"--unused", folder_});
     // Through the alias the client folder's config gives the server.
     const std::string where = address();
-    std::ostringstream out, err;
-    const int status = runCheckCommand({"--unused", where}, "", out, err,
-                                       *networkFolderOpener(prompter_, options()));
-    EXPECT_EQ(status, localStatus);
-    EXPECT_EQ(replaced(out.str(), where, folder_), localOut.str());
-    EXPECT_EQ(err.str(), "");
+    const ProgramOutcome remote = check(prompter_, options(), {"--unused", where});
+    EXPECT_EQ(remote.exitCode, local.exitCode);
+    EXPECT_EQ(replaced(remote.out, where, folder_), local.out);
+    EXPECT_EQ(remote.err, "");
 }
 
 // The map files are read over the connection a range at a time, and the files they name are
@@ -53,46 +55,43 @@ TEST_F(SftpTest, CheckCommandReadsTheMapFilesAsALocalCopyWould) {
     std::filesystem::create_directories(folder_ + "/../valve");
     writeBytes(folder_ + "/../valve/halflife.wad", "wad");
 
-    std::ostringstream localOut, localErr;
-    const int localStatus = runCheckCommand({folder_}, "", localOut, localErr);
+    const ProgramOutcome local = check(prompter_, options(), {folder_});
     const std::string where = address();
-    std::ostringstream out, err;
-    const int status =
-        runCheckCommand({where}, "", out, err, *networkFolderOpener(prompter_, options()));
-    EXPECT_EQ(status, localStatus);
-    EXPECT_EQ(replaced(out.str(), where.substr(0, where.rfind('/')),
+    const ProgramOutcome remote = check(prompter_, options(), {where});
+    EXPECT_EQ(remote.exitCode, local.exitCode);
+    EXPECT_EQ(replaced(remote.out, where.substr(0, where.rfind('/')),
                        folder_.substr(0, folder_.rfind('/'))),
-              localOut.str());
-    EXPECT_NE(localOut.str().find("models/Player.mdl"), std::string::npos) << localOut.str();
-    EXPECT_NE(localOut.str().find("gone.wad"), std::string::npos) << localOut.str();
-    EXPECT_EQ(err.str(), "");
+              local.out);
+    EXPECT_NE(local.out.find("models/Player.mdl"), std::string::npos) << local.out;
+    EXPECT_NE(local.out.find("gone.wad"), std::string::npos) << local.out;
+    EXPECT_EQ(remote.err, "");
 }
 
 TEST_F(SftpTest, CheckCommandTakesTheHostKeyOptionAndTellsOfIt) {
     ScriptedPrompter prompter;
-    std::vector<std::string> args{"--accept-new-host-key", "--unused", "--", "x"};
-    const sftp::SftpOptions taken = remote::takeNetworkOptions(args).sftp;
-    EXPECT_TRUE(taken.acceptNewHostKey);
-    EXPECT_EQ(args, (std::vector<std::string>{"--unused", "--", "x"}));
+    const ProgramOutcome help = check(prompter, options(), {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("\n  --accept-new-host-key     trust a host"), std::string::npos)
+        << help.out;
 
-    std::ostringstream help, none;
-    EXPECT_EQ(remote::runNetworkCheckCommand({"--help"}, "", "", help, none, prompter), 0);
-    EXPECT_NE(help.str().find("--accept-new-host-key     trust a host"), std::string::npos)
-        << help.str();
-
-    // Without a known host, the advice names the option.
-    std::vector<std::string> plain{"sftp://root@127.0.0.1:" + std::to_string(sshServer().port()) +
-                                   folder_};
-    std::ostringstream out, err;
-    SftpOptions unknown = remote::takeNetworkOptions(plain).sftp;
-    unknown.sshDirectory = sshServer().sshDirectory();
+    // Without a known host, the advice names the option; with it, the key is recorded unasked.
+    const std::string plain =
+        "sftp://root@127.0.0.1:" + std::to_string(sshServer().port()) + folder_;
     sshServer().forgetServer();
-    EXPECT_EQ(runCheckCommand(plain, "", out, err, *networkFolderOpener(prompter, unknown)), 2);
-    EXPECT_NE(err.str().find(sshServer().fingerprint() +
-                             ". Host key verification failed. If the fingerprint is the "
-                             "server's, run again with --accept-new-host-key to trust it.\n"),
+    const ProgramOutcome unknown = check(prompter, options(), {plain});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find(sshServer().fingerprint() +
+                               ". Host key verification failed. If the fingerprint is the "
+                               "server's, run again with --accept-new-host-key to trust it.\n"),
               std::string::npos)
-        << err.str();
+        << unknown.err;
+
+    prompter.hostKeysShown.clear();
+    const ProgramOutcome accepted = check(prompter, options(), {"--accept-new-host-key", plain});
+    EXPECT_EQ(accepted.err, "");
+    EXPECT_NE(accepted.exitCode, 2);
+    EXPECT_EQ(check(prompter, options(), {plain}).err, "") << "the key was recorded";
+    EXPECT_TRUE(prompter.hostKeysShown.empty());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-#include "core/check/CheckCommand.h"
+#include "core/check/FolderCheck.h"
 
+#include "core/folders/LocalGameFolder.h"
+#include "tests/support/FindingLines.h"
 #include "tests/support/MapFileWriter.h"
 #include "tests/support/ProcessHelpers.h"
 #include "tests/support/TempDir.h"
@@ -7,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,9 +88,9 @@ struct MapCase {
     const char* name;
     Files files;
     std::string out;
+    // 1 when a finding is above a note.
     int status = 1;
     std::string cycle = "de_a\r\n";
-    Lines args = {};
 };
 
 const std::string kMapFile = "cstrike/maps/de_a.bsp";
@@ -257,12 +258,12 @@ protected:
         }
     }
 
-    std::pair<int, std::string> run(Lines args) {
-        args.push_back("cstrike");
-        std::ostringstream out, err;
-        const int status = runCheckCommand(args, dir.file("settings.ini"), out, err);
-        EXPECT_EQ(err.str(), "");
-        return {status, out.str()};
+    std::pair<int, std::string> run() {
+        LocalGameFolder folder("cstrike");
+        const CheckReport report = checkFolder({}, folder);
+        EXPECT_FALSE(report.failure);
+        return {testing::aboveNote(report.findings) ? 1 : 0,
+                testing::findingLines(report.findings)};
     }
 };
 
@@ -270,7 +271,7 @@ TEST_F(MapFileCheckTest, NamesEachFaultWithItsFileAndRotationLine) {
     for (const MapCase& c : kMapCases) {
         SCOPED_TRACE(c.name);
         put(c.files, c.cycle);
-        const auto [status, out] = run(c.args);
+        const auto [status, out] = run();
         EXPECT_EQ(out, c.out);
         EXPECT_EQ(status, c.status);
     }

@@ -1,6 +1,7 @@
 #include "core/rotation/RotationCheck.h"
 #include "core/rotation/CycleFile.h"
 #include "core/text/ShownText.h"
+#include "tests/support/FindingLines.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,6 @@
 #include <vector>
 
 namespace rotaplan {
-
-void PrintTo(const Finding& f, std::ostream* os) {
-    *os << f.line << ": " << static_cast<int>(f.severity) << ": " << f.message;
-}
-
-void PrintTo(const LineFix& f, std::ostream* os) {
-    *os << f.line << ": '" << f.original << "' -> " << (f.replacement ? *f.replacement : "<gone>");
-}
 
 namespace {
 

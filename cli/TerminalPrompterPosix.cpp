@@ -1,10 +1,10 @@
-#include "remote/common/TerminalPrompter.h"
+#include "cli/TerminalPrompter.h"
 
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
-namespace rotaplan::remote {
+namespace rotaplan::cli {
 
 std::optional<std::string> TerminalPrompter::secret(const SecretQuestion& question) {
     const std::string& prompt = question.prompt;
@@ -42,4 +42,4 @@ std::optional<std::string> TerminalPrompter::secret(const SecretQuestion& questi
     return answer;
 }
 
-} // namespace rotaplan::remote
+} // namespace rotaplan::cli

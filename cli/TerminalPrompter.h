@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-namespace rotaplan::remote {
+namespace rotaplan::cli {
 
 // Asks on the controlling terminal, a secret without echo. Without a terminal it asks nothing
 // and says so. A new host key or certificate is never accepted here: the command line takes an
@@ -24,4 +24,4 @@ private:
     std::string whyNot_;
 };
 
-} // namespace rotaplan::remote
+} // namespace rotaplan::cli
