@@ -3,6 +3,7 @@
 // each time: opening lists 10,000 maps and reads a 100,000-line rotation; saving writes it back.
 
 #include "bench/RatioReporter.h"
+#include "core/folders/GameFiles.h"
 #include "core/folders/GameFolder.h"
 #include "remote/NetworkFolderOpener.h"
 #include "tests/ftp/FtpServers.h"

@@ -4,6 +4,7 @@
 // more each, and the save, through a link adding 20 ms each way, for the round trips they take.
 
 #include "bench/RatioReporter.h"
+#include "core/folders/GameFiles.h"
 #include "core/folders/GameFolder.h"
 #include "remote/NetworkFolderOpener.h"
 #include "tests/sftp/LatencyProxy.h"

@@ -3,6 +3,7 @@
 #include "core/editor/CommandResult.h"
 #include "core/editor/EntryList.h"
 #include "core/editor/MapCatalog.h"
+#include "core/folders/GameFiles.h"
 #include "core/folders/GameFolder.h"
 #include "core/maps/MapFileCheck.h"
 #include "core/rotation/RotationCheck.h"
@@ -167,7 +168,7 @@ public:
     bool next(std::string& name) override {
         if (!listing_->next(name))
             return false;
-        if (!name.ends_with(".bsp"))
+        if (!name.ends_with(kMapFileSuffix))
             files_.push_back(name);
         return true;
     }

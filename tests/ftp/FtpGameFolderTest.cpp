@@ -1,4 +1,5 @@
 #include "core/check/CheckCommand.h"
+#include "core/folders/GameFiles.h"
 #include "fs/AccessError.h"
 #include "tests/ftp/FtpTestFixture.h"
 #include "tests/support/CoreTestHelpers.h"

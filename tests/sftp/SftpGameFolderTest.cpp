@@ -1,3 +1,4 @@
+#include "core/folders/GameFiles.h"
 #include "tests/sftp/SftpTestFixture.h"
 #include "tests/support/CoreTestHelpers.h"
 
