@@ -3,6 +3,7 @@
 #include "remote/common/RemoteSave.h"
 
 #include <string>
+#include <utility>
 
 namespace rotaplan::remote {
 
