@@ -1,8 +1,8 @@
 #include "remote/ftp/FtpGameFolder.h"
 
 #include "fs/AccessError.h"
-#include "fs/AsciiCase.h"
 #include "fs/MaskMatch.h"
+#include "remote/common/SpelledPath.h"
 #include "remote/ftp/FtpConnection.h"
 #include "remote/ftp/FtpSave.h"
 
@@ -76,29 +76,19 @@ private:
 
 FoundFile findFile(FtpConnection& connection, Listings& listings, const std::string& root,
                    const std::string& path, const std::string& shownName) {
-    std::string actual;
-    bool otherCase = false;
-    ListedEntry last;
-    for (std::size_t start = 0; start <= path.size();) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        const std::string wanted = path.substr(start, end - start);
-        const ListedEntry* spelled = nullptr;
-        for (const ListedEntry& entry :
-             listings.of(actual.empty() ? root : remotePath(root, actual))) {
-            if (entry.name == wanted ||
-                (spelled == nullptr && fs::equalIgnoringAsciiCase(entry.name, wanted)))
-                spelled = &entry;
-        }
-        if (spelled == nullptr)
-            return {};
-        otherCase = otherCase || spelled->name != wanted;
-        actual += (actual.empty() ? "" : "/") + spelled->name;
-        last = *spelled;
-        start = end + 1;
-    }
-    FoundFile found{otherCase ? NameMatch::OtherCase : NameMatch::Exact, actual, false, 0};
+    const auto spelled = remote::spelledPath<ListedEntry>(
+        root, path,
+        [&](const std::string& folder) -> const std::vector<ListedEntry>& {
+            return listings.of(folder);
+        },
+        [](const ListedEntry& entry) -> std::string_view { return entry.name; });
+    if (!spelled)
+        return {};
+    const ListedEntry& last = *spelled->entry;
+    FoundFile found{spelled->otherCase ? NameMatch::OtherCase : NameMatch::Exact, spelled->path,
+                    false, 0};
     if (last.type == ListedEntry::Type::Unknown) {
-        if (const auto file = connection.statFile(remotePath(root, actual), shownName)) {
+        if (const auto file = connection.statFile(remotePath(root, spelled->path), shownName)) {
             found.regularFile = true;
             found.size = file->size;
         }

@@ -2,6 +2,7 @@
 
 #include "fs/AccessError.h"
 #include "fs/MaskMatch.h"
+#include "remote/common/RemoteBounds.h"
 #include "remote/sftp/PosixRename.h"
 #include "remote/sftp/SftpFiles.h"
 #include "remote/sftp/SftpFolderFiles.h"
@@ -48,8 +49,8 @@ public:
                 return false;
             }
             if (++seen_ > kMostEntries)
-                throw AccessError("Cannot read folder \"" + shownName_ + "\". It holds more " +
-                                  "than " + std::to_string(kMostEntries) + " entries");
+                throw AccessError("Cannot read folder \"" + shownName_ + "\". " +
+                                  remote::moreEntriesThanTheBound());
             const std::string_view candidate = last_->name != nullptr ? last_->name : "";
             // A name with a separator would name a file elsewhere.
             if (candidate.empty() || candidate.find('/') != std::string_view::npos ||
@@ -156,8 +157,7 @@ LoadedCycleFile SftpGameFolder::readCycleFile() {
     if (attributes->type != SSH_FILEXFER_TYPE_REGULAR)
         throw AccessError("Cannot open file \"" + shown + "\". Not a regular file");
     if (attributes->size > kLargestFile)
-        throw AccessError("Cannot read file \"" + shown + "\". It is larger than " +
-                          std::to_string(kLargestFile / (1024 * 1024)) + " MiB");
+        throw AccessError("Cannot read file \"" + shown + "\". " + remote::largerThanTheBound());
     LoadedCycleFile loaded;
     loaded.stamp = stampOf(*attributes);
     loaded.bytes = readRest(ssh, file.get(), shown);
