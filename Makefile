@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 SANITIZED ?= build-asan
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-# The core alone, configured without Qt: the proof that it needs none.
+# The core alone, configured without Qt: the proof that it needs none, and its rotaplan-cli
+# package.
 CORE_ONLY ?= build-core
 FUZZ_TIME ?= 60
 # The file layer, the core and their tests cross-built for Windows and run under Wine.
@@ -16,6 +17,9 @@ SOURCES = $(shell git ls-files '*.cpp' '*.h')
 LAUNCHER = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR = $(CURDIR)
 export CCACHE_NOHASHDIR = 1
+# The Debian packages of the build in folder $(1), made anew: rotaplan-cli, and rotaplan where the
+# build has the windows.
+packages = rm -f $(1)/rotaplan_*.deb $(1)/rotaplan-cli_*.deb && cd $(1) && cpack -G DEB >/dev/null
 
 .PHONY: all deps configure build test sanitized-test core-only-test windows-test package \
 	package-check format format-check fuzz run bench clean
@@ -43,9 +47,11 @@ test: format-check build
 
 core-only-test: deps
 	@cmake -S . -B $(CORE_ONLY) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTAPLAN_WERROR=ON \
-		-DROTAPLAN_GUI=OFF -DROTAPLAN_BENCH=OFF $(LAUNCHER) >/dev/null
+		-DROTAPLAN_GUI=OFF -DROTAPLAN_BENCH=OFF -DROTAPLAN_PACKAGED=ON $(LAUNCHER) >/dev/null
 	@cmake --build $(CORE_ONLY) -j $(JOBS)
 	@cd $(CORE_ONLY) && ctest --output-on-failure -j $(JOBS)
+	@$(call packages,$(CORE_ONLY))
+	@scripts/check-package.sh $(CORE_ONLY)
 
 format: deps
 	@clang-format -i $(SOURCES)
@@ -55,8 +61,7 @@ format-check: deps
 
 # build/rotaplan_<version>_<arch>.deb and build/rotaplan-cli_<version>_<arch>.deb
 package: build
-	@rm -f $(BUILD)/rotaplan_*.deb $(BUILD)/rotaplan-cli_*.deb
-	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@$(call packages,$(BUILD))
 
 # The packages checked as a distribution would: desktop entry, metainfo, lintian, nothing
 # graphical in rotaplan-cli, the unpacked programs run as root and as a throw-away user.

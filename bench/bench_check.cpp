@@ -9,6 +9,7 @@
 #include "core/editor/CycleList.h"
 #include "core/editor/EntryList.h"
 #include "core/editor/MapCatalog.h"
+#include "core/folders/GameFiles.h"
 #include "core/folders/LocalGameFolder.h"
 #include "core/text/Collation.h"
 

@@ -3,37 +3,26 @@
 // each time: opening lists 10,000 maps and reads a 100,000-line rotation; saving writes it back.
 
 #include "bench/RatioReporter.h"
-#include "core/folders/GameFolder.h"
+#include "bench/RemoteBenchFolder.h"
 #include "remote/NetworkFolderOpener.h"
 #include "tests/ftp/FtpServers.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-using rotaplan::GameFolder;
+using rotaplan::testing::ScriptedPrompter;
 using rotaplan::testing::testCertificate;
 using rotaplan::testing::vsftpd;
 using rotaplan::testing::writeBytes;
 
-constexpr int kMaps = 10'000;
-constexpr int kLines = 100'000;
 constexpr int kRepetitions = 5;
-
-class NoPrompter : public rotaplan::Prompter {
-public:
-    std::optional<std::string> secret(const rotaplan::SecretQuestion&) override {
-        return std::nullopt;
-    }
-    bool acceptNewHostKey(const rotaplan::HostKeyFacts&) override { return false; }
-};
 
 struct Fixture {
     std::string address;
@@ -46,12 +35,7 @@ struct Fixture {
             throw std::runtime_error(vsftpd().refusal());
         const std::string folder = vsftpd().servedFolder() + "/bench/cstrike";
         vsftpd().makeWritableFolder(folder);
-        std::filesystem::create_directories(folder + "/maps");
-        for (int i = 0; i < kMaps; ++i)
-            writeBytes(folder + "/maps/de_map" + std::to_string(i) + ".bsp", "");
-        for (int i = 0; i < kLines; ++i)
-            bytes.append("de_map").append(std::to_string(i % kMaps)).append("\r\n");
-        writeBytes(folder + "/mapcycle.txt", bytes);
+        bytes = writeRemoteBenchFolder(folder);
         const std::string server = "ftp://127.0.0.1:" + std::to_string(vsftpd().port());
         address = server + "/bench/cstrike";
         const std::string local = vsftpd().servedFolder() + "/bench/local.txt";
@@ -83,16 +67,10 @@ void runCurl(benchmark::State& state, const std::string& command) {
 }
 
 void BM_OpenFtpFolder(benchmark::State& state) {
-    NoPrompter prompter;
+    ScriptedPrompter prompter;
     const auto opener = rotaplan::remote::networkFolderOpener(prompter, options());
     for (auto _ : state) {
-        const std::unique_ptr<GameFolder> folder = opener->open(fixture().address);
-        std::size_t names = 0;
-        const auto listing = folder->listMaps(rotaplan::kMapMask);
-        for (std::string name; listing->next(name);)
-            ++names;
-        const auto loaded = folder->readCycleFile();
-        if (names != kMaps || loaded.bytes.size() != fixture().bytes.size())
+        if (!listedAndReadWhole(*opener->open(fixture().address), fixture().bytes.size()))
             state.SkipWithError("wrong folder");
     }
 }
@@ -105,14 +83,10 @@ void BM_CurlListAndGet(benchmark::State& state) {
 BENCHMARK(BM_CurlListAndGet)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_SaveFtpFolder(benchmark::State& state) {
-    NoPrompter prompter;
+    ScriptedPrompter prompter;
     const auto opener = rotaplan::remote::networkFolderOpener(prompter, options());
-    const std::string& bytes = fixture().bytes;
-    for (auto _ : state) {
-        const std::unique_ptr<GameFolder> folder = opener->open(fixture().address);
-        folder->replaceCycleFile([&](const rotaplan::PutPiece& put) { return put(bytes); },
-                                 nullptr);
-    }
+    for (auto _ : state)
+        saveWhole(*opener->open(fixture().address), fixture().bytes);
 }
 BENCHMARK(BM_SaveFtpFolder)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 

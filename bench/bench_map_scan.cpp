@@ -7,6 +7,7 @@
 #include "bench/RatioReporter.h"
 #include "core/editor/EntryList.h"
 #include "core/editor/MapCatalog.h"
+#include "core/folders/GameFiles.h"
 #include "core/folders/LocalGameFolder.h"
 #include "core/text/Collation.h"
 
@@ -136,7 +137,7 @@ void rescan(benchmark::State& state, const Collation& collation, const PumpPlan*
     for (auto _ : state) {
         PlannedPump pump(*plan);
         catalog.setPump(&pump);
-        catalog.rescan(rotaplan::listLocalFolder(fixture->scanFolder, "*.bsp"));
+        catalog.rescan(rotaplan::listLocalFolder(fixture->scanFolder, rotaplan::kMapMask));
         benchmark::DoNotOptimize(maps.count());
     }
     if (maps.count() != kEntries)

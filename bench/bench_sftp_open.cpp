@@ -4,10 +4,11 @@
 // more each, and the save, through a link adding 20 ms each way, for the round trips they take.
 
 #include "bench/RatioReporter.h"
-#include "core/folders/GameFolder.h"
+#include "bench/RemoteBenchFolder.h"
 #include "remote/NetworkFolderOpener.h"
 #include "tests/sftp/LatencyProxy.h"
 #include "tests/sftp/SshServer.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,31 +16,18 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-using rotaplan::GameFolder;
-using rotaplan::HostKeyFacts;
+using rotaplan::testing::ScriptedPrompter;
 using rotaplan::testing::sshServer;
 using rotaplan::testing::writeBytes;
 
-constexpr int kMaps = 10'000;
-constexpr int kLines = 100'000;
 constexpr int kRepetitions = 5;
 constexpr std::chrono::milliseconds kLinkDelay{20};
-
-class NoPrompter : public rotaplan::Prompter {
-public:
-    std::optional<std::string> secret(const rotaplan::SecretQuestion&) override {
-        return std::nullopt;
-    }
-    bool acceptNewHostKey(const HostKeyFacts&) override { return false; }
-};
 
 struct Fixture {
     std::string folder;
@@ -53,12 +41,7 @@ struct Fixture {
         if (!sshServer().refusal().empty())
             throw std::runtime_error(sshServer().refusal());
         folder = sshServer().serverFolder() + "/bench/cstrike";
-        std::filesystem::create_directories(folder + "/maps");
-        for (int i = 0; i < kMaps; ++i)
-            writeBytes(folder + "/maps/de_map" + std::to_string(i) + ".bsp", "");
-        for (int i = 0; i < kLines; ++i)
-            bytes.append("de_map").append(std::to_string(i % kMaps)).append("\r\n");
-        writeBytes(folder + "/mapcycle.txt", bytes);
+        bytes = writeRemoteBenchFolder(folder);
         address = "sftp://testserver" + folder;
         const std::string ssh = sshServer().sshDirectory();
         const std::string local = sshServer().serverFolder() + "/bench/local.txt";
@@ -97,25 +80,19 @@ void runSftp(benchmark::State& state, const std::string& batch) {
 
 // Connects, logs in, lists the maps and reads the rotation; false when any is missing.
 bool openedWhole(const std::string& address) {
-    NoPrompter prompter;
-    const std::unique_ptr<GameFolder> folder =
-        rotaplan::remote::networkFolderOpener(prompter, {.sftp = options(), .ftp = {}})
-            ->open(address);
-    std::size_t names = 0;
-    const auto listing = folder->listMaps(rotaplan::kMapMask);
-    for (std::string name; listing->next(name);)
-        ++names;
-    return names == kMaps && folder->readCycleFile().bytes.size() == fixture().bytes.size();
+    ScriptedPrompter prompter;
+    return listedAndReadWhole(
+        *rotaplan::remote::networkFolderOpener(prompter, {.sftp = options(), .ftp = {}})
+             ->open(address),
+        fixture().bytes.size());
 }
 
 // Connects, logs in and writes the rotation back.
 void saveRemoteFolder(const std::string& address) {
-    NoPrompter prompter;
-    const std::unique_ptr<GameFolder> folder =
-        rotaplan::remote::networkFolderOpener(prompter, {.sftp = options(), .ftp = {}})
-            ->open(address);
-    const std::string& bytes = fixture().bytes;
-    folder->replaceCycleFile([&](const rotaplan::PutPiece& put) { return put(bytes); }, nullptr);
+    ScriptedPrompter prompter;
+    saveWhole(*rotaplan::remote::networkFolderOpener(prompter, {.sftp = options(), .ftp = {}})
+                   ->open(address),
+              fixture().bytes);
 }
 
 double secondsTaken(const std::function<void()>& action) {

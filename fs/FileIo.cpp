@@ -56,16 +56,13 @@ std::string readToEnd(int fd, std::size_t size) {
         content.resize(size + 4096);
         std::size_t used = 0;
         for (;;) {
-            if (used == content.size())
-                content.resize(content.size() * 2);
-            long n = readDescriptor(fd, content.data() + used, content.size() - used);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw AccessError("Stream read error");
-            if (n == 0)
+            used += readUpTo(content.data() + used, content.size() - used,
+                             [&](char* at, std::size_t count, std::size_t) {
+                                 return readDescriptor(fd, at, count);
+                             });
+            if (used < content.size())
                 break;
-            used += static_cast<std::size_t>(n);
+            content.resize(content.size() * 2);
         }
         content.resize(used);
     } catch (const std::bad_alloc&) {

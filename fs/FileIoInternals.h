@@ -1,7 +1,9 @@
 #pragma once
 
+#include "fs/AccessError.h"
 #include "fs/FileIo.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -29,6 +31,24 @@ bool seekToStart(int fd);
 bool reserveRoom(int fd, std::size_t size);
 bool truncateTo(int fd, std::size_t size);
 FileStamp stampOf(int fd);
+
+// Reads into `data` until it holds `size` bytes or the file ends, through interruptions.
+// `read(at, count, done)` is one read of the system's, `done` the bytes read before it. A failed
+// read throws AccessError("Stream read error").
+template <class Read> std::size_t readUpTo(char* data, std::size_t size, Read&& read) {
+    std::size_t done = 0;
+    while (done < size) {
+        const long n = read(data + done, size - done, done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw AccessError("Stream read error");
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
 
 class FileDescriptor {
 public:

@@ -3,8 +3,6 @@
 #include "fs/AccessError.h"
 #include "fs/FileSystem.h"
 
-#include <cerrno>
-
 namespace rotaplan::fs {
 
 RangeFile::RangeFile(const std::string& path) {
@@ -19,18 +17,9 @@ RangeFile::RangeFile(const std::string& path) {
 }
 
 std::size_t RangeFile::read(std::uint64_t offset, char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const long n = readDescriptorAt(fd_.get(), data + done, size - done, offset + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw AccessError("Stream read error");
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return readUpTo(data, size, [&](char* at, std::size_t count, std::size_t done) {
+        return readDescriptorAt(fd_.get(), at, count, offset + done);
+    });
 }
 
 } // namespace rotaplan::fs

@@ -1,22 +1,28 @@
-# The installed files beyond the executables, and `make package`: two Debian packages built by
-# CPack from the one build, `rotaplan` (the window) and `rotaplan-cli` (the terminal, no Qt).
+# The installed files beyond the executables, and `make package`: Debian packages built by CPack
+# from the one build, `rotaplan-cli` (the terminal, no Qt) from every build and `rotaplan` (the
+# window) from a build with the windows.
 include(GNUInstallDirs)
 
-install(FILES ${PROJECT_SOURCE_DIR}/resources/${ROTAPLAN_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT rotaplan)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/${ROTAPLAN_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT rotaplan)
-foreach(size 16 32 48 64 128 256)
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/rotaplan${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME ${ROTAPLAN_APP_ID}.png COMPONENT rotaplan)
-endforeach()
+set(packages rotaplan-cli)
+if(ROTAPLAN_GUI)
+  list(APPEND packages rotaplan)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/${ROTAPLAN_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT rotaplan)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/${ROTAPLAN_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT rotaplan)
+  foreach(size 16 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/rotaplan${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${ROTAPLAN_APP_ID}.png COMPONENT rotaplan)
+  endforeach()
+endif()
 
 # Debian wants the manual pages and the changelog compressed, without a time stamp.
 set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 set(compressed_dir ${CMAKE_BINARY_DIR}/packaging)
 set(compressed)
-foreach(file rotaplan.1 rotaplan-cli.1 changelog)
+list(TRANSFORM packages APPEND .1 OUTPUT_VARIABLE manual_pages)
+foreach(file ${manual_pages} changelog)
   add_custom_command(
     OUTPUT ${compressed_dir}/${file}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed_dir}
@@ -28,7 +34,7 @@ endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed})
 
 # Each package carries its manual page, and the copyright file and changelog in its doc folder.
-foreach(package rotaplan rotaplan-cli)
+foreach(package ${packages})
   install(FILES ${compressed_dir}/${package}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT ${package})
   install(FILES ${packaging_dir}/copyright ${compressed_dir}/changelog.gz
@@ -43,7 +49,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL rotaplan rotaplan-cli)
+set(CPACK_COMPONENTS_ALL ${packages})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SOURCE rotaplan)

@@ -2,6 +2,7 @@
 
 #include "core/editor/EntryList.h"
 #include "core/editor/MapCatalog.h"
+#include "core/folders/GameFiles.h"
 #include "core/maps/MapFileCheck.h"
 #include "fs/AccessError.h"
 
@@ -35,7 +36,7 @@ public:
     bool next(std::string& name) override {
         if (!listing_->next(name))
             return false;
-        if (!name.ends_with(".bsp"))
+        if (!name.ends_with(kMapFileSuffix))
             files_.push_back(name);
         return true;
     }

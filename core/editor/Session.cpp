@@ -2,6 +2,7 @@
 
 #include "core/editor/CycleList.h"
 #include "core/editor/Editing.h"
+#include "core/folders/GameFiles.h"
 #include "core/settings/Settings.h"
 #include "fs/AccessError.h"
 #include "fs/FileSystem.h"

@@ -1,15 +1,13 @@
 #include "core/folders/GameFolder.h"
 
+#include "core/folders/GameFiles.h"
 #include "core/text/ShownText.h"
 #include "fs/AccessError.h"
 
 namespace rotaplan {
 
 FolderProblem checkGameFolder(GameFolder& folder) {
-    const std::string& address = folder.address();
-    const std::string suffix = "cstrike";
-    if (address.size() < suffix.size() ||
-        address.compare(address.size() - suffix.size(), suffix.size(), suffix) != 0)
+    if (!folder.address().ends_with(kGameFolder))
         return FolderProblem::NotGameFolderName;
     if (!folder.hasCycleFile())
         return FolderProblem::NoCycleFile;

@@ -16,8 +16,6 @@ using fs::ContentPieces;
 using fs::FileStamp;
 using fs::PutPiece;
 
-inline constexpr const char* kMapMask = "*.bsp";
-
 // mapcycle.txt as it was read, and the stamp that tells later whether it still is.
 struct LoadedCycleFile {
     std::string bytes;

@@ -1,5 +1,6 @@
 #include "core/folders/GameFolderSearch.h"
 
+#include "core/folders/GameFiles.h"
 #include "core/folders/LocalGameFolder.h"
 #include "fs/AccessError.h"
 #include "fs/AsciiCase.h"
@@ -22,7 +23,7 @@ namespace stdfs = std::filesystem;
 constexpr std::uintmax_t kLargestLibraryList = 1 << 20;
 
 const char* const kSteamRoots[] = {".steam/steam", ".local/share/Steam", "Steam"};
-const char* const kGameInLibrary = "steamapps/common/Half-Life/cstrike";
+const char* const kHalfLifeInLibrary = "steamapps/common/Half-Life";
 
 // The tokens of Valve's key-value text: quoted or bare strings, braces, and "//" comments.
 class VdfTokens {
@@ -141,16 +142,16 @@ std::vector<std::string> likelyGameFolders(const std::string& home) {
     const stdfs::path base(home);
     std::vector<stdfs::path> candidates;
     for (const char* root : {kSteamRoots[0], kSteamRoots[1]})
-        candidates.push_back(base / root / kGameInLibrary);
+        candidates.push_back(base / root / kHalfLifeInLibrary / kGameFolder);
     for (const char* root : kSteamRoots) {
         for (const std::string& library : steamLibraryFolders(libraryListOf(base / root))) {
             // A relative path would be taken from the current folder, whatever that is.
             if (stdfs::path(library).is_absolute())
-                candidates.push_back(stdfs::path(library) / kGameInLibrary);
+                candidates.push_back(stdfs::path(library) / kHalfLifeInLibrary / kGameFolder);
         }
     }
-    candidates.push_back(base / "hlds" / "cstrike");
-    candidates.push_back(base / kSteamRoots[2] / kGameInLibrary);
+    candidates.push_back(base / "hlds" / kGameFolder);
+    candidates.push_back(base / kSteamRoots[2] / kHalfLifeInLibrary / kGameFolder);
 
     std::vector<std::string> folders;
     for (const stdfs::path& candidate : candidates) {

@@ -1,5 +1,6 @@
 #include "core/folders/LocalGameFolder.h"
 
+#include "core/folders/GameFiles.h"
 #include "fs/AsciiCase.h"
 #include "fs/DirectorySearch.h"
 #include "fs/FileSystem.h"
@@ -102,11 +103,11 @@ FoundFile find(FolderListings& listings, const std::string& root, const std::str
 
 } // namespace
 
-std::string cycleFilePath(const std::string& folder) {
-    return folder + withSeparator("mapcycle.txt");
-}
+std::string cycleFilePath(const std::string& folder) { return folder + withSeparator(kCycleFile); }
 
-std::string mapsFolderPath(const std::string& folder) { return folder + withSeparator("maps"); }
+std::string mapsFolderPath(const std::string& folder) {
+    return folder + withSeparator(kMapsFolder);
+}
 
 std::string scanFolderPath(const std::string& folder) {
     return mapsFolderPath(folder) + fs::kSeparator;

@@ -1,5 +1,6 @@
 #include "core/maps/MapFileCheck.h"
 
+#include "core/folders/GameFiles.h"
 #include "core/folders/GameFolder.h"
 #include "core/maps/EntityText.h"
 #include "core/maps/MapFile.h"
@@ -268,9 +269,9 @@ void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups) {
     };
     if (map.name.size() > kMapNameLimit)
         error("the name has " + std::to_string(map.name.size()) +
-              " characters: changelevel looks for maps/" +
-              shownText(std::string_view(map.name).substr(0, kMapNameLimit)) +
-              ".bsp, so the server never reaches this map");
+              " characters: changelevel looks for " +
+              mapFileOf(shownText(std::string_view(map.name).substr(0, kMapNameLimit))) +
+              ", so the server never reaches this map");
     MapFileContents contents;
     try {
         contents = readMapFile(*folder.openFile(map.path));
@@ -290,7 +291,7 @@ void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups) {
     for (const Need& need : map.needs)
         lookups.want(need.path);
     for (const char* suffix : {".res", "_detail.txt"})
-        lookups.want("maps/" + map.name + suffix);
+        lookups.want(mapsFolderFile(map.name + suffix));
     lookups.want("overviews/" + map.name + ".txt");
 }
 
@@ -386,11 +387,11 @@ void readMapLists(GameFolder& folder, MapToRead& map, Lookups& lookups) {
                                     file});
         }
     };
-    if (const FoundFile* res = lookups.find("maps/" + map.name + ".res"))
+    if (const FoundFile* res = lookups.find(mapsFolderFile(map.name + ".res")))
         read(*res, [&](const std::string& text, const std::string& file) {
             addResourceNeeds(text, file, map, needs);
         });
-    if (const FoundFile* detail = lookups.find("maps/" + map.name + "_detail.txt"))
+    if (const FoundFile* detail = lookups.find(mapsFolderFile(map.name + "_detail.txt")))
         read(*detail, [&](const std::string& text, const std::string& file) {
             addDetailNeeds(text, file, needs);
         });
@@ -453,8 +454,8 @@ std::vector<MapToRead> mapsToRead(const CheckSubject& subject, const std::string
         if (added) {
             const std::string_view otherCase = subject.index.otherCaseFile(name);
             const std::string file =
-                otherCase.empty() ? std::string(name) + ".bsp" : std::string(otherCase);
-            maps.push_back({std::string(name), game + "/maps/" + file, {}, {}, {}});
+                otherCase.empty() ? mapFileOf(name) : mapsFolderFile(otherCase);
+            maps.push_back({std::string(name), game + "/" + file, {}, {}, {}});
         }
         return maps[at->second];
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/folders/GameFiles.h"
 #include "core/rotation/RotationCheck.h"
 #include "fs/AsciiCase.h"
 
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace rotaplan {
-
-inline constexpr std::string_view kMapFileSuffix = ".bsp";
 
 // FNV-1a over the bytes, with ASCII letters lowered when `fold`, mixed so that its low bits
 // can pick a slot.

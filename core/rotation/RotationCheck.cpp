@@ -1,5 +1,6 @@
 #include "core/rotation/RotationCheck.h"
 
+#include "core/folders/GameFiles.h"
 #include "core/rotation/CycleFile.h"
 #include "core/rotation/MapIndex.h"
 #include "core/text/ShownText.h"
@@ -15,11 +16,11 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kMapSuffix = kMapFileSuffix;
 
-std::string mapFile(std::string_view name) { return "maps/" + shownText(name) + ".bsp"; }
+std::string mapFile(std::string_view name) { return mapFileOf(shownText(name)); }
 
 std::string otherCaseProblem(std::string_view name, std::string_view file) {
-    return "its file is maps/" + shownText(file) + ", the server opens " + mapFile(name) +
-           " (on a file system where letter case counts)";
+    return "its file is " + mapsFolderFile(shownText(file)) + ", the server opens " +
+           mapFile(name) + " (on a file system where letter case counts)";
 }
 
 std::string joined(const std::vector<std::string>& parts, const char* separator) {
@@ -98,7 +99,7 @@ private:
     // The map's file as it lies in the folder.
     std::string fileOf(std::string_view name) const {
         const std::string_view otherCase = index_.otherCaseFile(name);
-        return otherCase.empty() ? mapFile(name) : "maps/" + shownText(otherCase);
+        return otherCase.empty() ? mapFile(name) : mapsFolderFile(shownText(otherCase));
     }
 
     // A name whose only file ends in ".BSP" would be an error still: no answer then.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace rotaplan::remote {
 
@@ -10,5 +11,13 @@ namespace rotaplan::remote {
 inline constexpr std::uint64_t kLargestFile = 256ull * 1024 * 1024;
 // More entries than any maps folder holds: a server that sends more is not listing a folder.
 inline constexpr std::size_t kMostEntries = 10'000'000;
+
+// Why a file or a folder past its bound is refused, as the message says it.
+inline std::string largerThanTheBound() {
+    return "It is larger than " + std::to_string(kLargestFile / (1024 * 1024)) + " MiB";
+}
+inline std::string moreEntriesThanTheBound() {
+    return "It holds more than " + std::to_string(kMostEntries) + " entries";
+}
 
 } // namespace rotaplan::remote

@@ -402,8 +402,8 @@ std::string FtpConnection::download(const std::string& path, const std::string& 
         set(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(remote::kLargestFile));
     });
     if (tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        throw AccessError("Cannot read file \"" + shownName + "\". It is larger than " +
-                          std::to_string(remote::kLargestFile / (1024 * 1024)) + " MiB");
+        throw AccessError("Cannot read file \"" + shownName + "\". " +
+                          remote::largerThanTheBound());
     if (code != CURLE_OK)
         fail("Cannot read file", shownName, code);
     return bytes;
@@ -546,8 +546,8 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
                 set(handle, CURLOPT_DIRLISTONLY, 1L);
         });
         if (tooMany)
-            throw AccessError("Cannot read folder \"" + shownName + "\". It holds more than " +
-                              std::to_string(remote::kMostEntries) + " entries");
+            throw AccessError("Cannot read folder \"" + shownName + "\". " +
+                              remote::moreEntriesThanTheBound());
         if (code == CURLE_WRITE_ERROR)
             throw AccessError("Cannot read folder \"" + shownName +
                               "\". The server's listing holds a line too long to be one");

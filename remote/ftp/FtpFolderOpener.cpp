@@ -7,10 +7,10 @@
 namespace rotaplan::ftp {
 
 std::unique_ptr<GameFolder> FtpFolderOpener::open(const std::string& address) const {
-    std::optional<RemoteAddress> remote = parseRemoteAddress(address);
+    const std::optional<RemoteAddress> remote = parseRemoteAddress(address);
     if (!remote || (remote->scheme != "ftp" && remote->scheme != "ftps"))
         throw AccessError("\"" + address + "\" is not an ftp:// or ftps:// address");
-    return std::make_unique<FtpGameFolder>(address, std::move(*remote), prompter_, options_);
+    return std::make_unique<FtpGameFolder>(address, *remote, prompter_, options_);
 }
 
 } // namespace rotaplan::ftp

@@ -1,8 +1,8 @@
 #include "remote/ftp/FtpGameFolder.h"
 
 #include "fs/AccessError.h"
-#include "fs/AsciiCase.h"
 #include "fs/MaskMatch.h"
+#include "remote/common/SpelledPath.h"
 #include "remote/ftp/FtpConnection.h"
 #include "remote/ftp/FtpSave.h"
 
@@ -11,9 +11,6 @@
 namespace rotaplan::ftp {
 
 namespace {
-
-constexpr const char* kCycleFile = "mapcycle.txt";
-constexpr const char* kMapsFolder = "maps";
 
 // The kind of an entry the listing could not tell: a file answers SIZE, a folder does not.
 bool isRegular(FtpConnection& connection, const ListedEntry& entry, const std::string& path,
@@ -79,29 +76,19 @@ private:
 
 FoundFile findFile(FtpConnection& connection, Listings& listings, const std::string& root,
                    const std::string& path, const std::string& shownName) {
-    std::string actual;
-    bool otherCase = false;
-    ListedEntry last;
-    for (std::size_t start = 0; start <= path.size();) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        const std::string wanted = path.substr(start, end - start);
-        const ListedEntry* spelled = nullptr;
-        for (const ListedEntry& entry :
-             listings.of(actual.empty() ? root : remotePath(root, actual))) {
-            if (entry.name == wanted ||
-                (spelled == nullptr && fs::equalIgnoringAsciiCase(entry.name, wanted)))
-                spelled = &entry;
-        }
-        if (spelled == nullptr)
-            return {};
-        otherCase = otherCase || spelled->name != wanted;
-        actual += (actual.empty() ? "" : "/") + spelled->name;
-        last = *spelled;
-        start = end + 1;
-    }
-    FoundFile found{otherCase ? NameMatch::OtherCase : NameMatch::Exact, actual, false, 0};
+    const auto spelled = remote::spelledPath<ListedEntry>(
+        root, path,
+        [&](const std::string& folder) -> const std::vector<ListedEntry>& {
+            return listings.of(folder);
+        },
+        [](const ListedEntry& entry) -> std::string_view { return entry.name; });
+    if (!spelled)
+        return {};
+    const ListedEntry& last = *spelled->entry;
+    FoundFile found{spelled->otherCase ? NameMatch::OtherCase : NameMatch::Exact, spelled->path,
+                    false, 0};
     if (last.type == ListedEntry::Type::Unknown) {
-        if (const auto file = connection.statFile(remotePath(root, actual), shownName)) {
+        if (const auto file = connection.statFile(remotePath(root, spelled->path), shownName)) {
             found.regularFile = true;
             found.size = file->size;
         }
@@ -145,26 +132,13 @@ private:
 
 } // namespace
 
-FtpGameFolder::FtpGameFolder(std::string address, RemoteAddress remote, Prompter& prompter,
+FtpGameFolder::FtpGameFolder(std::string address, const RemoteAddress& remote, Prompter& prompter,
                              FtpOptions options)
-    : address_(std::move(address)), remote_(std::move(remote)),
-      connection_(
-          std::make_unique<FtpConnection>(address_, remote_, prompter, std::move(options))) {}
+    : paths_(std::move(address), remote.path),
+      connection_(std::make_unique<FtpConnection>(paths_.address(), remote, prompter,
+                                                  std::move(options))) {}
 
 FtpGameFolder::~FtpGameFolder() = default;
-
-std::string FtpGameFolder::cycleFileName() const { return address_ + "/" + kCycleFile; }
-
-std::string FtpGameFolder::mapsFolderName() const { return address_ + "/" + kMapsFolder; }
-
-std::string FtpGameFolder::pathOf(const char* name) const { return remotePath(remote_.path, name); }
-
-std::string FtpGameFolder::rootPath() const {
-    const std::size_t cut = remote_.path.find_last_of('/');
-    if (cut == std::string::npos)
-        return {};
-    return cut == 0 ? "/" : remote_.path.substr(0, cut);
-}
 
 FtpConnection& FtpGameFolder::connection() {
     connection_->resetCancel();
@@ -175,46 +149,40 @@ void FtpGameFolder::cancel() { connection_->cancel(); }
 
 bool FtpGameFolder::hasCycleFile() {
     FtpConnection& ftp = connection();
-    if (ftp.statFile(pathOf(kCycleFile), cycleFileName()))
+    if (ftp.statFile(paths_.cycleFile(), cycleFileName()))
         return true;
-    dealWithLeftovers(ftp, {remote_.path, kCycleFile, cycleFileName()});
-    return ftp.statFile(pathOf(kCycleFile), cycleFileName()).has_value();
+    dealWithLeftovers(ftp, paths_.cycleFileTarget());
+    return ftp.statFile(paths_.cycleFile(), cycleFileName()).has_value();
 }
 
 bool FtpGameFolder::hasMapsFolder() {
-    return connection().isFolder(pathOf(kMapsFolder), mapsFolderName());
+    return connection().isFolder(paths_.mapsFolder(), mapsFolderName());
 }
 
 LoadedCycleFile FtpGameFolder::readCycleFile() {
     FtpConnection& ftp = connection();
     const std::string shown = cycleFileName();
-    const std::optional<RemoteFile> file = ftp.statFile(pathOf(kCycleFile), shown);
+    const std::optional<RemoteFile> file = ftp.statFile(paths_.cycleFile(), shown);
     if (!file)
         throw AccessError("Cannot open file \"" + shown + "\". " +
                           (ftp.lastError().empty() ? "Not a regular file" : ftp.lastError()));
     LoadedCycleFile loaded;
     loaded.stamp = stampOf(*file);
-    loaded.bytes = ftp.download(pathOf(kCycleFile), shown);
+    loaded.bytes = ftp.download(paths_.cycleFile(), shown);
     return loaded;
 }
 
 FileStamp FtpGameFolder::replaceCycleFile(const ContentPieces& content, const FileStamp* expected) {
-    return replaceRemoteFile(connection(), {remote_.path, kCycleFile, cycleFileName()}, content,
-                             expected);
+    return replaceRemoteFile(connection(), paths_.cycleFileTarget(), content, expected);
 }
 
 std::unique_ptr<MapsListing> FtpGameFolder::listMaps(const std::string& mask) {
     FtpConnection& ftp = connection();
-    const std::string folder = pathOf(kMapsFolder);
+    const std::string folder = paths_.mapsFolder();
     std::vector<ListedEntry> entries =
         ftp.list(folder, mapsFolderName(),
                  [&](std::string_view name) { return fs::matchesMask(name, mask); });
     return std::make_unique<FtpMapsListing>(ftp, folder, mapsFolderName(), std::move(entries));
-}
-
-std::string FtpGameFolder::fileName(const std::string& path) const {
-    requireFolderRelativePath(path);
-    return address_.substr(0, address_.find_last_of('/') + 1) + path;
 }
 
 std::vector<FoundFile> FtpGameFolder::findFiles(const std::vector<std::string>& paths) {
@@ -223,16 +191,13 @@ std::vector<FoundFile> FtpGameFolder::findFiles(const std::vector<std::string>& 
     std::vector<FoundFile> found;
     found.reserve(paths.size());
     for (const std::string& path : paths) {
-        requireFolderRelativePath(path);
-        found.push_back(findFile(ftp, listings, rootPath(), path, fileName(path)));
+        found.push_back(findFile(ftp, listings, paths_.root(), path, fileName(path)));
     }
     return found;
 }
 
 std::unique_ptr<FileRanges> FtpGameFolder::openFile(const std::string& path) {
-    requireFolderRelativePath(path);
-    return std::make_unique<FtpFileRanges>(connection(), remotePath(rootPath(), path),
-                                           fileName(path));
+    return std::make_unique<FtpFileRanges>(connection(), paths_.pathOf(path), fileName(path));
 }
 
 } // namespace rotaplan::ftp

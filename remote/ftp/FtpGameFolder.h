@@ -3,6 +3,7 @@
 #include "core/folders/GameFolder.h"
 #include "core/folders/Prompter.h"
 #include "core/folders/RemoteAddress.h"
+#include "remote/common/RemoteFolderPaths.h"
 #include "remote/ftp/FtpOptions.h"
 
 #include <memory>
@@ -17,13 +18,13 @@ class FtpConnection;
 // is kept and made again when lost. Used by one thread at a time; cancel() from any.
 class FtpGameFolder : public GameFolder {
 public:
-    FtpGameFolder(std::string address, RemoteAddress remote, Prompter& prompter,
+    FtpGameFolder(std::string address, const RemoteAddress& remote, Prompter& prompter,
                   FtpOptions options);
     ~FtpGameFolder() override;
 
-    const std::string& address() const override { return address_; }
-    std::string cycleFileName() const override;
-    std::string mapsFolderName() const override;
+    const std::string& address() const override { return paths_.address(); }
+    std::string cycleFileName() const override { return paths_.cycleFileName(); }
+    std::string mapsFolderName() const override { return paths_.mapsFolderName(); }
     bool hasCycleFile() override;
     bool hasMapsFolder() override;
     LoadedCycleFile readCycleFile() override;
@@ -31,7 +32,7 @@ public:
     std::unique_ptr<MapsListing> listMaps(const std::string& mask) override;
     // A save here never writes in place: nothing is left half-written to find.
     InterruptedSave interruptedSave(bool) override { return {}; }
-    std::string fileName(const std::string& path) const override;
+    std::string fileName(const std::string& path) const override { return paths_.fileName(path); }
     std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) override;
     std::unique_ptr<FileRanges> openFile(const std::string& path) override;
 
@@ -40,12 +41,8 @@ public:
 
 private:
     FtpConnection& connection();
-    std::string pathOf(const char* name) const;
-    // The folder that holds the game folder and its siblings, on the server.
-    std::string rootPath() const;
 
-    std::string address_;
-    RemoteAddress remote_;
+    remote::RemoteFolderPaths paths_;
     std::unique_ptr<FtpConnection> connection_;
 };
 

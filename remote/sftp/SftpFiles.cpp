@@ -51,8 +51,7 @@ std::string readRest(SshConnection& connection, sftp_file file, const std::strin
         for (;;) {
             while (!endOfFile && waiting.size() < kReadsAhead) {
                 if (next - start > kLargestFile)
-                    fail("It is larger than " + std::to_string(kLargestFile / (1024 * 1024)) +
-                         " MiB");
+                    fail(remote::largerThanTheBound());
                 ask(next, static_cast<std::uint32_t>(kChunk));
                 next += kChunk;
             }

@@ -1,7 +1,7 @@
 #include "remote/sftp/SftpFolderFiles.h"
 
 #include "fs/AccessError.h"
-#include "fs/AsciiCase.h"
+#include "remote/common/SpelledPath.h"
 #include "remote/sftp/SftpFiles.h"
 
 #include <libssh/sftp.h>
@@ -62,22 +62,15 @@ FoundFile foundAt(SshConnection& connection, const std::string& root, const std:
 // The path with each of its names as the server spells it, where only letter case differs.
 FoundFile findOtherCase(Listings& listings, SshConnection& connection, const std::string& root,
                         const std::string& path) {
-    std::string actual;
-    for (std::size_t start = 0; start <= path.size();) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        const std::string wanted = path.substr(start, end - start);
-        const std::string folder = actual.empty() ? root : remotePath(root, actual);
-        std::string spelled;
-        for (const std::string& name : listings.of(folder)) {
-            if (name == wanted || (spelled.empty() && fs::equalIgnoringAsciiCase(name, wanted)))
-                spelled = name;
-        }
-        if (spelled.empty())
-            return {};
-        actual += (actual.empty() ? "" : "/") + spelled;
-        start = end + 1;
-    }
-    return foundAt(connection, root, actual, NameMatch::OtherCase);
+    const auto spelled = remote::spelledPath<std::string>(
+        root, path,
+        [&](const std::string& folder) -> const std::vector<std::string>& {
+            return listings.of(folder);
+        },
+        [](const std::string& name) -> std::string_view { return name; });
+    if (!spelled)
+        return {};
+    return foundAt(connection, root, spelled->path, NameMatch::OtherCase);
 }
 
 class RemoteFileRanges : public FileRanges {

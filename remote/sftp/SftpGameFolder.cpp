@@ -2,6 +2,7 @@
 
 #include "fs/AccessError.h"
 #include "fs/MaskMatch.h"
+#include "remote/common/RemoteBounds.h"
 #include "remote/sftp/PosixRename.h"
 #include "remote/sftp/SftpFiles.h"
 #include "remote/sftp/SftpFolderFiles.h"
@@ -14,8 +15,6 @@ namespace rotaplan::sftp {
 
 namespace {
 
-constexpr const char* kCycleFile = "mapcycle.txt";
-constexpr const char* kMapsFolder = "maps";
 using remote::kMostEntries;
 
 class SftpMapsListing : public MapsListing {
@@ -50,8 +49,8 @@ public:
                 return false;
             }
             if (++seen_ > kMostEntries)
-                throw AccessError("Cannot read folder \"" + shownName_ + "\". It holds more " +
-                                  "than " + std::to_string(kMostEntries) + " entries");
+                throw AccessError("Cannot read folder \"" + shownName_ + "\". " +
+                                  remote::moreEntriesThanTheBound());
             const std::string_view candidate = last_->name != nullptr ? last_->name : "";
             // A name with a separator would name a file elsewhere.
             if (candidate.empty() || candidate.find('/') != std::string_view::npos ||
@@ -85,7 +84,7 @@ private:
 
 SftpGameFolder::SftpGameFolder(std::string address, RemoteAddress remote, Prompter& prompter,
                                SftpOptions options)
-    : address_(std::move(address)), remote_(std::move(remote)), prompter_(prompter),
+    : paths_(std::move(address), remote.path), remote_(std::move(remote)), prompter_(prompter),
       options_(std::move(options)) {
     connection();
 }
@@ -93,21 +92,6 @@ SftpGameFolder::SftpGameFolder(std::string address, RemoteAddress remote, Prompt
 SftpGameFolder::~SftpGameFolder() {
     // The extension channel belongs to the connection and goes first.
     posixRename_.reset();
-}
-
-std::string SftpGameFolder::cycleFileName() const { return address_ + "/" + kCycleFile; }
-
-std::string SftpGameFolder::mapsFolderName() const { return address_ + "/" + kMapsFolder; }
-
-std::string SftpGameFolder::pathOf(const char* name) const {
-    return remotePath(remote_.path, name);
-}
-
-std::string SftpGameFolder::rootPath() const {
-    const std::size_t cut = remote_.path.find_last_of('/');
-    if (cut == std::string::npos)
-        return ".";
-    return cut == 0 ? "/" : remote_.path.substr(0, cut);
 }
 
 SshConnection& SftpGameFolder::connection() {
@@ -118,7 +102,7 @@ SshConnection& SftpGameFolder::connection() {
         const std::lock_guard lock(connectionMutex_);
         connection_.reset();
     }
-    auto made = std::make_unique<SshConnection>(address_, remote_, prompter_, options_);
+    auto made = std::make_unique<SshConnection>(paths_.address(), remote_, prompter_, options_);
     {
         const std::lock_guard lock(connectionMutex_);
         connection_ = std::move(made);
@@ -135,21 +119,21 @@ void SftpGameFolder::cancel() {
 
 bool SftpGameFolder::hasCycleFile() {
     SshConnection& ssh = connection();
-    Attributes file = statPath(ssh, pathOf(kCycleFile));
+    Attributes file = statPath(ssh, paths_.cycleFile());
     if (!file && ssh.usable()) {
-        dealWithLeftovers(ssh, {remote_.path, kCycleFile, cycleFileName()});
-        file = statPath(ssh, pathOf(kCycleFile));
+        dealWithLeftovers(ssh, paths_.cycleFileTarget());
+        file = statPath(ssh, paths_.cycleFile());
     }
     if (!file && !ssh.usable())
-        throw AccessError(address_ + ": " + ssh.lastError());
+        throw AccessError(address() + ": " + ssh.lastError());
     return file && file->type != SSH_FILEXFER_TYPE_DIRECTORY;
 }
 
 bool SftpGameFolder::hasMapsFolder() {
     SshConnection& ssh = connection();
-    const Attributes folder = statPath(ssh, pathOf(kMapsFolder));
+    const Attributes folder = statPath(ssh, paths_.mapsFolder());
     if (!folder && !ssh.usable())
-        throw AccessError(address_ + ": " + ssh.lastError());
+        throw AccessError(address() + ": " + ssh.lastError());
     return folder && folder->type == SSH_FILEXFER_TYPE_DIRECTORY;
 }
 
@@ -159,7 +143,7 @@ LoadedCycleFile SftpGameFolder::readCycleFile() {
     File file;
     {
         const StallWatchdog::Call call(ssh.watchdog());
-        file.reset(sftp_open(ssh.sftp(), pathOf(kCycleFile).c_str(), O_RDONLY, 0));
+        file.reset(sftp_open(ssh.sftp(), paths_.cycleFile().c_str(), O_RDONLY, 0));
     }
     if (!file)
         throw AccessError("Cannot open file \"" + shown + "\". " + ssh.lastError());
@@ -173,8 +157,7 @@ LoadedCycleFile SftpGameFolder::readCycleFile() {
     if (attributes->type != SSH_FILEXFER_TYPE_REGULAR)
         throw AccessError("Cannot open file \"" + shown + "\". Not a regular file");
     if (attributes->size > kLargestFile)
-        throw AccessError("Cannot read file \"" + shown + "\". It is larger than " +
-                          std::to_string(kLargestFile / (1024 * 1024)) + " MiB");
+        throw AccessError("Cannot read file \"" + shown + "\". " + remote::largerThanTheBound());
     LoadedCycleFile loaded;
     loaded.stamp = stampOf(*attributes);
     loaded.bytes = readRest(ssh, file.get(), shown);
@@ -183,7 +166,7 @@ LoadedCycleFile SftpGameFolder::readCycleFile() {
 
 FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
                                            const FileStamp* expected) {
-    const SaveTarget target{remote_.path, kCycleFile, cycleFileName()};
+    const SaveTarget target = paths_.cycleFileTarget();
     try {
         return replaceRemoteFile(connection(), *posixRename_, target, content, expected, options_);
     } catch (const InPlaceWriteCut& cut) {
@@ -200,22 +183,18 @@ FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
 }
 
 std::unique_ptr<MapsListing> SftpGameFolder::listMaps(const std::string& mask) {
-    return std::make_unique<SftpMapsListing>(connection(), pathOf(kMapsFolder), mapsFolderName(),
+    return std::make_unique<SftpMapsListing>(connection(), paths_.mapsFolder(), mapsFolderName(),
                                              mask);
 }
 
-std::string SftpGameFolder::fileName(const std::string& path) const {
-    requireFolderRelativePath(path);
-    return address_.substr(0, address_.find_last_of('/') + 1) + path;
-}
-
 std::vector<FoundFile> SftpGameFolder::findFiles(const std::vector<std::string>& paths) {
-    return findRemoteFiles(connection(), rootPath(), paths);
+    return findRemoteFiles(connection(), paths_.root(), paths);
 }
 
 std::unique_ptr<FileRanges> SftpGameFolder::openFile(const std::string& path) {
-    requireFolderRelativePath(path);
-    return openRemoteFile(connection(), remotePath(rootPath(), path), fileName(path));
+    // Refused before any request goes out.
+    const std::string onServer = paths_.pathOf(path);
+    return openRemoteFile(connection(), onServer, fileName(path));
 }
 
 } // namespace rotaplan::sftp

@@ -3,6 +3,7 @@
 #include "core/folders/GameFolder.h"
 #include "core/folders/Prompter.h"
 #include "core/folders/RemoteAddress.h"
+#include "remote/common/RemoteFolderPaths.h"
 #include "remote/sftp/SftpOptions.h"
 
 #include <memory>
@@ -22,9 +23,9 @@ public:
                    SftpOptions options);
     ~SftpGameFolder() override;
 
-    const std::string& address() const override { return address_; }
-    std::string cycleFileName() const override;
-    std::string mapsFolderName() const override;
+    const std::string& address() const override { return paths_.address(); }
+    std::string cycleFileName() const override { return paths_.cycleFileName(); }
+    std::string mapsFolderName() const override { return paths_.mapsFolderName(); }
     bool hasCycleFile() override;
     bool hasMapsFolder() override;
     LoadedCycleFile readCycleFile() override;
@@ -32,18 +33,15 @@ public:
     std::unique_ptr<MapsListing> listMaps(const std::string& mask) override;
     // A save in place here holds the old bytes in memory and puts them back itself.
     InterruptedSave interruptedSave(bool) override { return {}; }
-    std::string fileName(const std::string& path) const override;
+    std::string fileName(const std::string& path) const override { return paths_.fileName(path); }
     std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) override;
     std::unique_ptr<FileRanges> openFile(const std::string& path) override;
     void cancel() override;
 
 private:
     SshConnection& connection();
-    std::string pathOf(const char* name) const;
-    // The folder that holds the game folder and its siblings, on the server.
-    std::string rootPath() const;
 
-    std::string address_;
+    remote::RemoteFolderPaths paths_;
     RemoteAddress remote_;
     Prompter& prompter_;
     SftpOptions options_;

@@ -1,7 +1,9 @@
 #include "cli/NetworkFolderAccess.h"
+#include "core/folders/GameFiles.h"
 #include "fs/AccessError.h"
 #include "tests/ftp/FtpTestFixture.h"
 #include "tests/support/CoreTestHelpers.h"
+#include "tests/support/LoginFolderGame.h"
 #include "tests/support/RunCliInProcess.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +145,13 @@ TEST_P(FtpServerTest, TheOldModeIsKeptOrTheLossSaid) {
                                                      "kept"))
             << notes[0];
     }
+}
+
+TEST_P(FtpServerTest, AGameFolderInTheLoginFolderFindsTheFilesBesideIt) {
+    const std::string address =
+        "ftp://" + server_->login() + "127.0.0.1:" + std::to_string(server_->port()) + "/~/cstrike";
+    expectGameInLoginFolder(server_->servedFolder(), address,
+                            [&] { return open(address, options()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest,

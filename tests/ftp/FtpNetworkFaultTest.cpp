@@ -1,3 +1,4 @@
+#include "core/folders/GameFiles.h"
 #include "tests/ftp/FtpTestFixture.h"
 #include "tests/support/CoreTestHelpers.h"
 #include "tests/support/TcpProxy.h"

@@ -1,5 +1,7 @@
+#include "core/folders/GameFiles.h"
 #include "tests/sftp/SftpTestFixture.h"
 #include "tests/support/CoreTestHelpers.h"
+#include "tests/support/LoginFolderGame.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,12 @@ TEST_F(SftpTest, MissingFilesAndFoldersAnswerTheCheck) {
     EXPECT_EQ(listed(*folder, kMapMask), std::vector<std::string>{});
     EXPECT_EQ(thrownMessage([&] { folder->readCycleFile(); }),
               "Cannot open file \"" + address() + "/mapcycle.txt\". Not a regular file");
+}
+
+TEST_F(SftpTest, AGameFolderInTheLoginFolderFindsTheFilesBesideIt) {
+    const std::string address = "sftp://testserver/~/cstrike";
+    expectGameInLoginFolder(sshServer().serverFolder(), address,
+                            [&] { return open(address, options()); });
 }
 
 } // namespace

@@ -85,7 +85,8 @@ bool SshServer::start() {
                                                   "KbdInteractiveAuthentication no\n"
                                                   "PidFile none\n"
                                                   "LogLevel ERROR\n"
-                                                  "Subsystem sftp internal-sftp\n");
+                                                  "Subsystem sftp internal-sftp -d " +
+                                                  serverFolder() + "\n");
         writeBytes(sshDirectory() + "/config", "Host testserver\n"
                                                "  HostName 127.0.0.1\n"
                                                "  Port " +

@@ -23,7 +23,8 @@ public:
     int port() const { return port_; }
     // The client's folder of config, known_hosts and keys, for SftpOptions::sshDirectory.
     std::string sshDirectory() const { return root_.file("client"); }
-    // A folder on the server that every user may read.
+    // A folder on the server that every user may read; sessions start in it, so an address's
+    // "/~/" leads there.
     std::string serverFolder() const { return root_.file("srv"); }
     // The server's host key, as `ssh-keygen -l` prints its SHA256 fingerprint.
     const std::string& fingerprint() const { return fingerprint_; }

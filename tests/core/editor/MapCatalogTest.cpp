@@ -1,5 +1,6 @@
 #include "core/editor/MapCatalog.h"
 #include "core/editor/EntryList.h"
+#include "core/folders/GameFiles.h"
 #include "core/folders/LocalGameFolder.h"
 #include "fs/AccessError.h"
 #include "tests/support/CoreTestHelpers.h"

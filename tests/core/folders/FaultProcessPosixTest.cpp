@@ -102,8 +102,7 @@ bool isOneOfTheTwo(const std::vector<std::string>& entries) {
     return entries == kShort || entries == kLong;
 }
 
-// How long two saves of the file take here: the kills fall anywhere in that time, however fast
-// this machine is.
+// How long two saves of the file take here.
 long long twoSavesMicroseconds(const std::string& path) {
     EntryList both[2];
     both[0].appendBatch(kLong);
@@ -114,23 +113,27 @@ long long twoSavesMicroseconds(const std::string& path) {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 }
 
-TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
-    TempDir dir;
-    const std::string path = dir.file("mapcycle.txt");
-    writeBytes(path, joinCycleText(kShort));
-    const std::string shortText = joinCycleText(kShort), longText = joinCycleText(kLong);
+// What thirty saves killed at random moments came to.
+struct KilledSaves {
+    int ended = 0; // saves that ended before their kill
+    long long twoSavesMicroseconds = 0;
+};
 
-    const long long twoSaves = twoSavesMicroseconds(path);
-
+// Saves the two contents in turn in another process, thirty times, each killed at a random
+// moment within twice the time two saves take here, so that the kills fall anywhere in a save
+// however fast this machine is; `look` sees the file after each kill.
+void killSavesAtRandomMoments(const std::string& path, const std::function<void(int round)>& look,
+                              KilledSaves& killed) {
+    killed.twoSavesMicroseconds = twoSavesMicroseconds(path);
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long long> delayMicroseconds(0, 2 * twoSaves);
+    std::uniform_int_distribution<long long> delayMicroseconds(0, 2 * killed.twoSavesMicroseconds);
 
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
     Progress progress;
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 30 && !::testing::Test::HasFatalFailure(); ++round) {
         pid_t saver = startProcess(
             [&] { saveInTurns(path, round % 2 == 0, Clock::time_point::max(), pipe[1]); });
         progress.ready = false;
@@ -140,23 +143,38 @@ TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
         ::kill(saver, SIGKILL);
         ::waitpid(saver, nullptr, 0);
         progress.take(pipe[0], false);
-
-        const std::string content = readBytes(path);
-        ASSERT_TRUE(content == shortText || content == longText)
-            << "round " << round << ": " << content.size() << " bytes";
-        EntryList cycle;
-        testing::loadCycleFile(cycle, path);
-        EXPECT_TRUE(isOneOfTheTwo(cycle.entries()));
+        look(round);
     }
     ::close(pipe[0]);
     ::close(pipe[1]);
+    killed.ended = progress.saves;
     EXPECT_GT(progress.saves, 0) << "no save ended before its kill: the kills hit nothing";
+}
+
+TEST(FaultProcess, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
+    TempDir dir;
+    const std::string path = dir.file("mapcycle.txt");
+    writeBytes(path, joinCycleText(kShort));
+    const std::string shortText = joinCycleText(kShort), longText = joinCycleText(kLong);
+
+    KilledSaves killed;
+    ASSERT_NO_FATAL_FAILURE(killSavesAtRandomMoments(
+        path,
+        [&](int round) {
+            const std::string content = readBytes(path);
+            ASSERT_TRUE(content == shortText || content == longText)
+                << "round " << round << ": " << content.size() << " bytes";
+            EntryList cycle;
+            testing::loadCycleFile(cycle, path);
+            EXPECT_TRUE(isOneOfTheTwo(cycle.entries()));
+        },
+        killed));
     // A save killed before its rename leaves its unfinished file beside, until the next save.
     int leftovers = -1;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
         ++leftovers;
     std::printf("%d saves ended, %d unfinished files left by kills (two saves take %lld us)\n",
-                progress.saves, leftovers, static_cast<long long>(twoSaves));
+                killed.ended, leftovers, killed.twoSavesMicroseconds);
 
     // The next save removes what killed saves left beside.
     EntryList cycle;
@@ -175,43 +193,24 @@ TEST(FaultProcess, ASaveInPlaceKilledAtAnyMomentIsPutBackWholeFromItsCopy) {
     writeBytes(path, shortText);
     ASSERT_EQ(::link(path.c_str(), dir.file("second-name.txt").c_str()), 0);
 
-    const long long twoSaves = twoSavesMicroseconds(path);
-
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<long long> delayMicroseconds(0, 2 * twoSaves);
-
-    int pipe[2];
-    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
-    Progress progress;
+    KilledSaves killed;
     int putBack = 0;
-    for (int round = 0; round < 30; ++round) {
-        pid_t saver = startProcess(
-            [&] { saveInTurns(path, round % 2 == 0, Clock::time_point::max(), pipe[1]); });
-        progress.ready = false;
-        progress.take(pipe[0], true);
-        ASSERT_TRUE(progress.ready);
-        ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
-        ::kill(saver, SIGKILL);
-        ::waitpid(saver, nullptr, 0);
-        progress.take(pipe[0], false);
-
-        if (const auto left = fs::findInterruptedSave(path)) {
-            const fs::LeftFile state = fs::restoreInterruptedSave(path, *left);
-            ASSERT_NE(state, fs::LeftFile::ChangedSince) << "round " << round;
-            putBack += state == fs::LeftFile::AsTheWriteLeftIt;
-        }
-        const std::string content = readBytes(path);
-        ASSERT_TRUE(content == shortText || content == longText)
-            << "round " << round << ": " << content.size() << " bytes";
-        EXPECT_FALSE(fs::findInterruptedSave(path));
-    }
-    ::close(pipe[0]);
-    ::close(pipe[1]);
-    EXPECT_GT(progress.saves, 0) << "no save ended before its kill: the kills hit nothing";
+    ASSERT_NO_FATAL_FAILURE(killSavesAtRandomMoments(
+        path,
+        [&](int round) {
+            if (const auto left = fs::findInterruptedSave(path)) {
+                const fs::LeftFile state = fs::restoreInterruptedSave(path, *left);
+                ASSERT_NE(state, fs::LeftFile::ChangedSince) << "round " << round;
+                putBack += state == fs::LeftFile::AsTheWriteLeftIt;
+            }
+            const std::string content = readBytes(path);
+            ASSERT_TRUE(content == shortText || content == longText)
+                << "round " << round << ": " << content.size() << " bytes";
+            EXPECT_FALSE(fs::findInterruptedSave(path));
+        },
+        killed));
     std::printf("%d saves ended, %d killed writes put back (two saves take %lld us)\n",
-                progress.saves, putBack, static_cast<long long>(twoSaves));
+                killed.ended, putBack, killed.twoSavesMicroseconds);
 }
 
 TEST(FaultProcess, LoadsWhileTwoProcessesSaveSeeOneWholeContentOrTheOpenError) {

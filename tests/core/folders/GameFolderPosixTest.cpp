@@ -1,3 +1,4 @@
+#include "core/folders/GameFiles.h"
 #include "core/folders/LocalGameFolder.h"
 
 #include <gtest/gtest.h>
