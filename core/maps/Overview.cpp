@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace rotaplan {
 
@@ -15,6 +16,8 @@ namespace {
 // side is 3/4 of it, the client's screen aspect.
 constexpr double kHalfSpan = 4096;
 constexpr double kAspect = 4.0 / 3.0;
+// Beyond these the image would cover less than a unit or more than any world.
+constexpr std::pair<double, double> kZoomLimits = {1e-3, 1e3};
 
 // A number as atof and atoi read one: what follows it is ignored, 0 when there is none.
 template <typename Number> Number number(std::string_view text) {
@@ -113,7 +116,8 @@ OverviewReading readOverview(std::string_view text) {
         if (reading.problem.empty())
             reading.problem =
                 hasLayer ? "its layer names no image" : "it has no layer, so no image";
-    } else if (!std::isfinite(overview.zoom) || overview.zoom == 0 ||
+    } else if (!(std::abs(overview.zoom) >= kZoomLimits.first &&
+                 std::abs(overview.zoom) <= kZoomLimits.second) ||
                !std::isfinite(overview.originX) || !std::isfinite(overview.originY)) {
         reading.problem = "its zoom or origin is no usable number";
     } else {

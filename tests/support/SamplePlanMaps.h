@@ -45,7 +45,7 @@ inline MapGeometryDescription planTestMap() {
 }
 
 // Seeds of the plan's fuzz target: the test map, and the same map cut short, with an edge past
-// its vertices and with its world's faces past the faces lump.
+// its vertices and with its world's faces past the faces lump; an overview's description.
 inline std::vector<std::pair<std::string, std::string>> mapPlanFuzzSeeds() {
     const std::string map = mapGeometryBytes(planTestMap());
     std::string cut = map.substr(0, lumpOffset(map, 13) + 10);
@@ -53,7 +53,14 @@ inline std::vector<std::pair<std::string, std::string>> mapPlanFuzzSeeds() {
     putLittleEndian32(edgePast, lumpOffset(map, 12) + 4, 0xFFFFFFFFu);
     std::string facesPast = map;
     putLittleEndian32(facesPast, lumpOffset(map, 14) + 60, 0x7FFFFFFFu);
-    return {{"plan", map}, {"cut", cut}, {"edge_past", edgePast}, {"faces_past", facesPast}};
+    const std::string overview =
+        "global\n{\n\tZOOM\t1.2\n\tORIGIN\t256 -512 0\n\tROTATED\t1\n}\n"
+        "layer\n{\n\tIMAGE\t\"overviews/de_plan.bmp\"\n\tHEIGHT\t-256\n}\n";
+    return {{"plan", map},
+            {"cut", cut},
+            {"edge_past", edgePast},
+            {"faces_past", facesPast},
+            {"overview", overview}};
 }
 
 } // namespace rotaplan::testing

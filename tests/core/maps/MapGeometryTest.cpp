@@ -2,6 +2,7 @@
 
 #include "tests/support/BytesFile.h"
 #include "tests/support/SamplePlanMaps.h"
+#include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -192,6 +193,15 @@ TEST(MapGeometryTest, ALargeTexturesLumpIsReadForItsNamesAlone) {
     EXPECT_EQ(map.problems, std::vector<std::string>{});
     EXPECT_EQ(map.textureNames, (std::vector<std::string>{"floor", ""}));
     EXPECT_LT(file.bytesRead(), 2'000u);
+}
+
+TEST(MapGeometryTest, ThePlansFuzzSeedsAreTheWritersOwn) {
+    // scripts/make-sample-files.sh writes them again after a change to the writer.
+    const std::string corpus = ROTAPLAN_EXAMPLES_DIR "/../fuzz/corpus/fuzz_map_plan/";
+    for (const auto& [name, bytes] : testing::mapPlanFuzzSeeds()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testing::readBytes(corpus + name), bytes);
+    }
 }
 
 } // namespace

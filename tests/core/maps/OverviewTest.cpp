@@ -49,6 +49,10 @@ const ReadCase kReadCases[] = {
      "its zoom or origin is no usable number"},
     {"zoom not a number", "global { zoom x } layer { image a.bmp }", false, 0, 0, 0, false, "",
      "its zoom or origin is no usable number"},
+    {"a zoom that spans more than any world", "global { zoom 1e-300 } layer { image a.bmp }", false,
+     0, 0, 0, false, "", "its zoom or origin is no usable number"},
+    {"turned upside down", "global { zoom -2 } layer { image a.bmp }", true, -2, 0, 0, false,
+     "a.bmp", ""},
     {"an endless origin", "global { origin inf 0 0 } layer { image a.bmp }", false, 0, 0, 0, false,
      "", "its zoom or origin is no usable number"},
 };
