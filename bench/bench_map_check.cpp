@@ -70,7 +70,7 @@ struct Fixture {
               "cstrike/gfx/env/nightbk.tga", "cstrike/gfx/env/nightdn.tga",
               "cstrike/gfx/env/nightft.tga", "cstrike/gfx/env/nightlf.tga",
               "cstrike/gfx/env/nightrt.tga", "cstrike/gfx/env/nightup.tga"})
-            writeFile((root / file).string(), "x", 0);
+            writeSparseFile((root / file).string(), "x", 0);
         rotaplan::testing::MapDescription map;
         map.entities = entityText();
         for (int i = 0; i < 24; ++i)
@@ -78,7 +78,8 @@ struct Fixture {
         map.models = 40;
         const std::string bytes = rotaplan::testing::mapFileBytes(map);
         for (int i = 0; i < kNamedMaps + kOtherMaps; ++i) {
-            writeFile(rotaplan::scanFolderPath(gameFolder) + mapName(i) + ".bsp", bytes, kMapSize);
+            writeSparseFile(rotaplan::scanFolderPath(gameFolder) + mapName(i) + ".bsp", bytes,
+                            kMapSize);
             maps.names.push_back(mapName(i));
             if (i < kNamedMaps)
                 cycle += mapName(i) + "\r\n";
@@ -89,16 +90,6 @@ struct Fixture {
     ~Fixture() {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
-    }
-
-    // Sparse beyond the bytes: the rest of a map is lumps the check never reads.
-    static void writeFile(const std::string& path, const std::string& bytes, std::size_t size) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 ||
-            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            (size > 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0))
-            throw std::runtime_error("cannot write " + path);
-        ::close(fd);
     }
 };
 
@@ -115,10 +106,8 @@ void dropNamedMaps(benchmark::State& state, bool cold) {
         return;
     state.PauseTiming();
     for (int i = 0; i < kNamedMaps; ++i) {
-        const int fd = ::open(namedMapPath(i).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0)
+        if (!dropFromCache(namedMapPath(i)))
             state.SkipWithError("cannot drop a map from the cache");
-        ::close(fd);
     }
     state.ResumeTiming();
 }

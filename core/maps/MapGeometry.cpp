@@ -3,8 +3,11 @@
 #include "core/maps/MapLumps.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace rotaplan {
 
@@ -43,67 +46,50 @@ std::string count(std::int64_t n, const char* what) { return std::to_string(n) +
 // A number the file holds as signed, shown as it holds it.
 std::int64_t asSigned(std::uint32_t n) { return static_cast<std::int32_t>(n); }
 
-// Reads the lumps the header places, noting each that can't be read.
+// Reads ranges of the lumps the header places, noting where the file ends before them.
 class LumpReader {
 public:
-    LumpReader(FileRanges& file, const MapHeader& header, std::vector<std::string>& problems)
-        : file_(file), header_(header), problems_(problems) {}
+    LumpReader(FileRanges& file, std::vector<std::string>& problems)
+        : file_(file), problems_(problems) {}
 
-    // The lump's bytes, a whole number of records of `recordSize`; nothing, with a problem
-    // noted, for one outside the file or of another length.
-    std::optional<std::string> records(MapLump lump, const char* name, std::size_t recordSize) {
-        const std::optional<LumpPlace>& place = header_.lump(lump);
-        if (!place) {
-            problems_.push_back(std::string("the ") + name + " lump runs past the file's end");
-            return std::nullopt;
-        }
-        if (place->length % recordSize != 0) {
-            problems_.push_back(std::string("the ") + name + " lump's " +
-                                std::to_string(place->length) +
-                                " bytes are no whole number of its " + std::to_string(recordSize) +
-                                "-byte records");
-            return std::nullopt;
-        }
-        return bytes(*place, 0, static_cast<std::size_t>(place->length), name);
+    // `size` bytes from `at` inside a lump, which the caller has measured against it; false
+    // when the file ends before them.
+    bool into(const LumpPlace& place, std::uint64_t at, char* data, std::size_t size,
+              const char* name) {
+        if (file_.read(place.offset + at, data, size) == size)
+            return true;
+        problems_.push_back(std::string("the file ended while its ") + name + " lump was read");
+        return false;
     }
 
-    // `size` bytes from `at` inside a lump, which the caller has measured against it; nothing
-    // when the file ends before them.
     std::optional<std::string> bytes(const LumpPlace& place, std::uint64_t at, std::size_t size,
                                      const char* name) {
-        std::string read = readFileBytes(file_, place.offset + at, size);
-        if (read.size() == size)
-            return read;
-        problems_.push_back(std::string("the file ended while its ") + name + " lump was read");
-        return std::nullopt;
+        std::string read(size, '\0');
+        if (!into(place, at, read.data(), size, name))
+            return std::nullopt;
+        return read;
     }
 
     void problem(std::string text) { problems_.push_back(std::move(text)); }
-    const MapHeader& header() const { return header_; }
 
 private:
     FileRanges& file_;
-    const MapHeader& header_;
     std::vector<std::string>& problems_;
 };
 
-std::optional<std::vector<std::string>> readTextureNames(LumpReader& reader) {
-    const std::optional<LumpPlace>& place = reader.header().lump(MapLump::Textures);
-    if (!place) {
-        reader.problem("the textures lump runs past the file's end");
-        return std::nullopt;
-    }
+std::optional<std::vector<std::string>> readTextureNames(LumpReader& reader,
+                                                         const LumpPlace& place) {
     std::vector<std::string> names;
-    if (place->length == 0)
+    if (place.length == 0)
         return names;
-    if (place->length < 4) {
+    if (place.length < 4) {
         reader.problem("the textures lump has no room for its count");
         return std::nullopt;
     }
     std::string whole;
-    if (place->length <= kWholeTexturesLump) {
+    if (place.length <= kWholeTexturesLump) {
         std::optional<std::string> bytes =
-            reader.bytes(*place, 0, static_cast<std::size_t>(place->length), "textures");
+            reader.bytes(place, 0, static_cast<std::size_t>(place.length), "textures");
         if (!bytes)
             return std::nullopt;
         whole = std::move(*bytes);
@@ -111,16 +97,16 @@ std::optional<std::vector<std::string>> readTextureNames(LumpReader& reader) {
     auto part = [&](std::uint64_t at, std::size_t size) -> std::optional<std::string> {
         if (!whole.empty())
             return whole.substr(static_cast<std::size_t>(at), size);
-        return reader.bytes(*place, at, size, "textures");
+        return reader.bytes(place, at, size, "textures");
     };
     const std::optional<std::string> countBytes = part(0, 4);
     if (!countBytes)
         return std::nullopt;
     const std::int32_t claimed = signed32(*countBytes, 0);
-    const std::uint64_t room = (place->length - 4) / 4;
+    const std::uint64_t room = (place.length - 4) / 4;
     if (claimed < 0 || static_cast<std::uint64_t>(claimed) > room) {
         reader.problem("the textures lump claims " + count(claimed, "textures") + "; its " +
-                       std::to_string(place->length) + " bytes list at most " +
+                       std::to_string(place.length) + " bytes list at most " +
                        std::to_string(room));
         return std::nullopt;
     }
@@ -134,7 +120,7 @@ std::optional<std::vector<std::string>> readTextureNames(LumpReader& reader) {
         // A texture the compiler did not find.
         if (offset == -1)
             continue;
-        if (offset < 0 || static_cast<std::uint64_t>(offset) + kTextureNameSize > place->length) {
+        if (offset < 0 || static_cast<std::uint64_t>(offset) + kTextureNameSize > place.length) {
             reader.problem("texture " + std::to_string(i) + " lies outside the textures lump");
             return std::nullopt;
         }
@@ -145,6 +131,106 @@ std::optional<std::vector<std::string>> readTextureNames(LumpReader& reader) {
         names[i] = name->substr(0, name->find('\0'));
     }
     return names;
+}
+
+// The lumps read, in the order their problems are told.
+enum Wanted : std::size_t {
+    kEntities,
+    kModels,
+    kVertices,
+    kEdges,
+    kSurfedges,
+    kFaces,
+    kTexinfo,
+    kTextures,
+    kWantedCount
+};
+
+struct WantedLump {
+    MapLump lump;
+    const char* name;
+    std::size_t recordSize; // 0 for the textures lump, read by its directory
+};
+
+constexpr WantedLump kWantedLumps[kWantedCount] = {
+    {MapLump::Entities, "entities", 1},
+    {MapLump::Models, "models", kModelSize},
+    {MapLump::Vertices, "vertices", kVertexSize},
+    {MapLump::Edges, "edges", kEdgeSize},
+    {MapLump::Surfedges, "surfedges", kSurfedgeSize},
+    {MapLump::Faces, "faces", kFaceSize},
+    {MapLump::Texinfo, "texinfo", kTexinfoSize},
+    {MapLump::Textures, "textures", 0},
+};
+
+struct LumpBytes {
+    std::array<std::optional<std::string>, kWantedCount> records;
+    std::optional<std::vector<std::string>> textureNames;
+    // The lumps of records that are their words alone, read straight into the map's lists.
+    std::array<bool, kWantedCount> taken = {};
+};
+
+static_assert(sizeof(MapVector) == kVertexSize && sizeof(MapEdge) == kEdgeSize &&
+              std::is_trivially_copyable_v<MapVector> && std::is_trivially_copyable_v<MapEdge>);
+
+// Reads a lump of little-endian words of `Word`'s size straight into `records`, whose layout is
+// the file's.
+template <typename Word, typename Record>
+bool readWords(LumpReader& reader, const LumpPlace& place, const char* name,
+               std::vector<Record>& records) {
+    records.resize(static_cast<std::size_t>(place.length) / sizeof(Record));
+    char* data = reinterpret_cast<char*>(records.data());
+    if (!reader.into(place, 0, data, records.size() * sizeof(Record), name))
+        return false;
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t at = 0; at < records.size() * sizeof(Record); at += sizeof(Word))
+            std::reverse(data + at, data + at + sizeof(Word));
+    }
+    return true;
+}
+
+// Each lump wanted that lies inside the file as whole records, read in the order the lumps lie
+// in the file: a disk reads ahead, and a remote file is asked for its ranges in turn.
+LumpBytes readLumps(FileRanges& file, const MapHeader& header, MapGeometry& map) {
+    std::vector<std::pair<LumpPlace, std::size_t>> sound;
+    for (std::size_t i = 0; i < kWantedCount; ++i) {
+        const WantedLump& wanted = kWantedLumps[i];
+        const std::optional<LumpPlace>& place = header.lump(wanted.lump);
+        if (!place)
+            map.problems.push_back(std::string("the ") + wanted.name +
+                                   " lump runs past the file's end");
+        else if (wanted.recordSize != 0 && place->length % wanted.recordSize != 0)
+            map.problems.push_back(std::string("the ") + wanted.name + " lump's " +
+                                   std::to_string(place->length) +
+                                   " bytes are no whole number of its " +
+                                   std::to_string(wanted.recordSize) + "-byte records");
+        else
+            sound.emplace_back(*place, i);
+    }
+    std::sort(sound.begin(), sound.end(),
+              [](const auto& a, const auto& b) { return a.first.offset < b.first.offset; });
+    LumpReader reader(file, map.problems);
+    LumpBytes bytes;
+    for (const auto& [place, i] : sound) {
+        const char* name = kWantedLumps[i].name;
+        switch (i) {
+        case kTextures:
+            bytes.textureNames = readTextureNames(reader, place);
+            break;
+        case kVertices:
+            bytes.taken[i] = readWords<std::uint32_t>(reader, place, name, map.vertices);
+            break;
+        case kEdges:
+            bytes.taken[i] = readWords<std::uint16_t>(reader, place, name, map.edges);
+            break;
+        case kSurfedges:
+            bytes.taken[i] = readWords<std::uint32_t>(reader, place, name, map.surfedges);
+            break;
+        default:
+            bytes.records[i] = reader.bytes(place, 0, static_cast<std::size_t>(place.length), name);
+        }
+    }
+    return bytes;
 }
 
 // The first number in the faces' lumps that points past what it names; empty when there is
@@ -204,54 +290,32 @@ void forgetFaces(MapGeometry& map) {
         model.firstFace = model.faceCount = 0;
 }
 
-// Reads the faces' lumps; false when any of them can't be read.
-bool readFaces(LumpReader& reader, MapGeometry& map) {
-    const std::optional<std::string> vertices =
-        reader.records(MapLump::Vertices, "vertices", kVertexSize);
-    const std::optional<std::string> edges = reader.records(MapLump::Edges, "edges", kEdgeSize);
-    const std::optional<std::string> surfedges =
-        reader.records(MapLump::Surfedges, "surfedges", kSurfedgeSize);
-    const std::optional<std::string> faces = reader.records(MapLump::Faces, "faces", kFaceSize);
-    const std::optional<std::string> texinfo =
-        reader.records(MapLump::Texinfo, "texinfo", kTexinfoSize);
-    std::optional<std::vector<std::string>> names = readTextureNames(reader);
-    if (!vertices || !edges || !surfedges || !faces || !texinfo || !names)
+// Takes the faces' lumps apart; false when any of them could not be read.
+bool takeFaces(LumpBytes& lumps, MapGeometry& map) {
+    const auto& records = lumps.records;
+    if (!lumps.taken[kVertices] || !lumps.taken[kEdges] || !lumps.taken[kSurfedges] ||
+        !records[kFaces] || !records[kTexinfo] || !lumps.textureNames)
         return false;
-    map.textureNames = std::move(*names);
-
-    map.vertices.resize(vertices->size() / kVertexSize);
-    for (std::size_t i = 0; i < map.vertices.size(); ++i)
-        map.vertices[i] = vectorAt(*vertices, i * kVertexSize);
-    map.edges.resize(edges->size() / kEdgeSize);
-    for (std::size_t i = 0; i < map.edges.size(); ++i)
-        map.edges[i] = {littleEndian16(*edges, i * kEdgeSize),
-                        littleEndian16(*edges, i * kEdgeSize + 2)};
-    map.surfedges.resize(surfedges->size() / kSurfedgeSize);
-    for (std::size_t i = 0; i < map.surfedges.size(); ++i)
-        map.surfedges[i] = signed32(*surfedges, i * kSurfedgeSize);
-    // Numbers below zero become numbers past every count, which the check below refuses.
-    map.faces.resize(faces->size() / kFaceSize);
+    map.textureNames = std::move(*lumps.textureNames);
+    // Numbers below zero become numbers past every count, which faultInFaces refuses.
+    const std::string& faces = *records[kFaces];
+    map.faces.resize(faces.size() / kFaceSize);
     for (std::size_t i = 0; i < map.faces.size(); ++i) {
         const std::size_t at = i * kFaceSize;
         map.faces[i] = {
-            littleEndian32(*faces, at + 4),
-            static_cast<std::uint32_t>(static_cast<std::int32_t>(signed16(*faces, at + 8))),
-            static_cast<std::uint32_t>(static_cast<std::int32_t>(signed16(*faces, at + 10)))};
+            littleEndian32(faces, at + 4),
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(signed16(faces, at + 8))),
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(signed16(faces, at + 10)))};
     }
-    map.texinfoTextures.resize(texinfo->size() / kTexinfoSize);
+    const std::string& texinfo = *records[kTexinfo];
+    map.texinfoTextures.resize(texinfo.size() / kTexinfoSize);
     for (std::size_t i = 0; i < map.texinfoTextures.size(); ++i)
         map.texinfoTextures[i] =
-            map.textureNames.empty() ? kNoTexture : littleEndian32(*texinfo, i * kTexinfoSize + 32);
+            map.textureNames.empty() ? kNoTexture : littleEndian32(texinfo, i * kTexinfoSize + 32);
     return true;
 }
 
 } // namespace
-
-const std::string& MapGeometry::textureName(const MapFace& face) const {
-    static const std::string none;
-    const std::uint32_t texture = texinfoTextures[face.texinfo];
-    return texture == kNoTexture ? none : textureNames[texture];
-}
 
 MapGeometry readMapGeometry(FileRanges& file) {
     const MapHeader header = readMapHeader(file);
@@ -262,13 +326,12 @@ MapGeometry readMapGeometry(FileRanges& file) {
         map.problems.push_back(header.problem);
         return map;
     }
-    LumpReader reader(file, header, map.problems);
-    if (std::optional<std::string> entities = reader.records(MapLump::Entities, "entities", 1)) {
+    LumpBytes lumps = readLumps(file, header, map);
+    if (std::optional<std::string>& entities = lumps.records[kEntities]) {
         map.entities = std::move(*entities);
         map.entities.resize(std::min(map.entities.find('\0'), map.entities.size()));
     }
-    if (const std::optional<std::string> models =
-            reader.records(MapLump::Models, "models", kModelSize)) {
+    if (const std::optional<std::string>& models = lumps.records[kModels]) {
         map.models.resize(models->size() / kModelSize);
         for (std::size_t i = 0; i < map.models.size(); ++i) {
             const std::size_t at = i * kModelSize;
@@ -278,7 +341,7 @@ MapGeometry readMapGeometry(FileRanges& file) {
                              littleEndian32(*models, at + 60)};
         }
     }
-    if (!readFaces(reader, map)) {
+    if (!takeFaces(lumps, map)) {
         forgetFaces(map);
         return map;
     }

@@ -77,8 +77,6 @@ struct MapGeometry {
         return edge >= 0 ? vertices[edges[static_cast<std::uint32_t>(edge)].from]
                          : vertices[edges[static_cast<std::uint32_t>(-edge)].to];
     }
-    // The texture name of a face; empty when it has none.
-    const std::string& textureName(const MapFace& face) const;
 };
 
 // Throws what the file's reads throw.

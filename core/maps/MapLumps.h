@@ -3,8 +3,10 @@
 #include "core/folders/FileRanges.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +62,11 @@ MapHeader readMapHeader(FileRanges& file);
 std::string readFileBytes(FileRanges& file, std::uint64_t offset, std::size_t size);
 
 inline std::uint32_t littleEndian32(std::string_view bytes, std::size_t at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t value;
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+        return value;
+    }
     return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |

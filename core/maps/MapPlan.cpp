@@ -43,12 +43,15 @@ std::string joined(const std::vector<std::string>& lines) {
 bool isUnseenTexture(std::string_view name) {
     // As the compilers take them, by the start of the name and in any letter case; sky is the
     // engine's own.
-    for (std::string_view prefix : {"sky", "env_sky", "clip", "origin", "null", "skip", "hint",
-                                    "solidhint", "splitface", "bevel", "boundingbox", "content"}) {
+    static constexpr std::string_view kPrefixes[] = {
+        "sky",  "env_sky",   "clip",      "origin", "null",        "skip",
+        "hint", "solidhint", "splitface", "bevel",  "boundingbox", "content"};
+    static constexpr std::string_view kWholeNames[] = {"aaatrigger", "trigger", "black_hidden"};
+    for (std::string_view prefix : kPrefixes) {
         if (startsWithIgnoringCase(name, prefix))
             return true;
     }
-    for (std::string_view whole : {"aaatrigger", "trigger", "black_hidden"}) {
+    for (std::string_view whole : kWholeNames) {
         if (fs::equalIgnoringAsciiCase(name, whole))
             return true;
     }
@@ -99,40 +102,54 @@ MapPlan mapPlan(const MapGeometry& geometry, const MapFacts& facts) {
         return plan;
     }
     const MapModel& model = geometry.models.front();
+    // Each texture judged once: a map has some dozens, its faces thousands.
+    std::vector<bool> unseen(geometry.textureNames.size());
+    for (std::size_t i = 0; i < unseen.size(); ++i)
+        unseen[i] = isUnseenTexture(geometry.textureNames[i]);
+    auto isUnseen = [&](const MapFace& face) {
+        const std::uint32_t texture = geometry.texinfoTextures[face.texinfo];
+        return texture != kNoTexture && unseen[texture];
+    };
     if (model.faceCount == 0 && !geometry.problems.empty())
         plan.problem = joined(geometry.problems);
 
     const double low = world.mins.z;
     const double range = std::max(1.0, static_cast<double>(world.maxs.z) - low);
+    std::vector<MapVector> corners;
     for (std::uint32_t f = model.firstFace; f < model.firstFace + model.faceCount; ++f) {
         const MapFace& face = geometry.faces[f];
-        if (face.edgeCount < 3 || isUnseenTexture(geometry.textureName(face)))
+        if (face.edgeCount < 3 || isUnseen(face))
             continue;
+        corners.clear();
+        bool finite = true;
+        for (std::uint32_t i = 0; i < face.edgeCount; ++i) {
+            const MapVector& corner = geometry.corner(face, i);
+            finite = finite && std::isfinite(corner.x) && std::isfinite(corner.y) &&
+                     std::isfinite(corner.z);
+            corners.push_back(corner);
+        }
         // Newell's normal; the compilers wind a face clockwise as seen from its front, so it
         // points the opposite way.
         double nx = 0, ny = 0, nz = 0, sumZ = 0;
-        bool finite = true;
-        for (std::uint32_t i = 0; i < face.edgeCount; ++i) {
-            const MapVector& a = geometry.corner(face, i);
-            const MapVector& b = geometry.corner(face, (i + 1) % face.edgeCount);
-            finite = finite && std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const MapVector& a = corners[i];
+            const MapVector& b = corners[i + 1 == corners.size() ? 0 : i + 1];
             nx += (static_cast<double>(a.y) - b.y) * (static_cast<double>(a.z) + b.z);
             ny += (static_cast<double>(a.z) - b.z) * (static_cast<double>(a.x) + b.x);
             nz += (static_cast<double>(a.x) - b.x) * (static_cast<double>(a.y) + b.y);
             sumZ += a.z;
         }
-        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (!finite || !(-nz > kFloorSlope * length))
+        // Looks up: -nz above kFloorSlope of the normal's length.
+        if (!finite ||
+            !(nz < 0 && nz * nz > kFloorSlope * kFloorSlope * (nx * nx + ny * ny + nz * nz)))
             continue;
         PlanFace& drawn = plan.faces.emplace_back();
         drawn.firstPoint = static_cast<std::uint32_t>(plan.points.size());
         drawn.pointCount = face.edgeCount;
         drawn.height = static_cast<float>(sumZ / face.edgeCount);
         drawn.fill = shade((drawn.height - low) / range);
-        for (std::uint32_t i = 0; i < face.edgeCount; ++i) {
-            const MapVector& corner = geometry.corner(face, i);
+        for (const MapVector& corner : corners)
             plan.points.push_back({corner.x, corner.y});
-        }
     }
     std::stable_sort(plan.faces.begin(), plan.faces.end(),
                      [](const PlanFace& a, const PlanFace& b) { return a.height < b.height; });

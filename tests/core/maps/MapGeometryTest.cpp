@@ -68,7 +68,7 @@ TEST(MapGeometryTest, ReadsTheFacesOfEachModel) {
 
     // The crate's top, its edges walked one way and the other.
     const MapFace& top = map.faces[1];
-    EXPECT_EQ(map.textureName(top), "crate");
+    EXPECT_EQ(map.textureNames[map.texinfoTextures[top.texinfo]], "crate");
     std::vector<MapVector> corners;
     for (std::uint32_t i = 0; i < top.edgeCount; ++i)
         corners.push_back(map.corner(top, i));
