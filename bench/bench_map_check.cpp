@@ -3,6 +3,7 @@
 // and a count of the files the pass opens that the rotation doesn't name, which must stay 0.
 
 #include "bench/BenchFolder.h"
+#include "bench/PreadMapLumps.h"
 #include "bench/RatioReporter.h"
 #include "core/folders/LocalGameFolder.h"
 #include "core/maps/MapFileCheck.h"
@@ -19,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -140,30 +140,15 @@ void mapPass(benchmark::State& state, bool cold) {
     state.counters["unnamed maps opened"] = folder.unnamedOpened;
 }
 
-std::uint32_t field(const char* header, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(header[at + i]);
-    return value;
-}
-
 // Anchor: the header and the three lumps of each named map, with nothing done with them.
 void preadLumps(benchmark::State& state, bool cold) {
     std::vector<char> buffer;
     for (auto _ : state) {
         dropNamedMaps(state, cold);
         for (int i = 0; i < kNamedMaps; ++i) {
-            const int fd = ::open(namedMapPath(i).c_str(), O_RDONLY | O_CLOEXEC);
-            char header[124];
-            if (fd < 0 || ::pread(fd, header, sizeof header, 0) != sizeof header)
+            if (!preadMapLumps(namedMapPath(i), {0, 2, 14}, buffer))
                 state.SkipWithError("cannot read a map");
-            for (const std::size_t lump : {std::size_t{0}, std::size_t{2}, std::size_t{14}}) {
-                buffer.resize(field(header, 8 + 8 * lump));
-                if (::pread(fd, buffer.data(), buffer.size(), field(header, 4 + 8 * lump)) < 0)
-                    state.SkipWithError("cannot read a lump");
-                benchmark::DoNotOptimize(buffer.data());
-            }
-            ::close(fd);
+            benchmark::DoNotOptimize(buffer.data());
         }
     }
 }

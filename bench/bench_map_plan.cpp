@@ -3,6 +3,7 @@
 // pread; the same with the maps in the cache, for reference.
 
 #include "bench/BenchFolder.h"
+#include "bench/PreadMapLumps.h"
 #include "bench/RatioReporter.h"
 #include "core/folders/LocalGameFolder.h"
 #include "core/maps/MapPlan.h"
@@ -15,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -26,9 +26,6 @@ constexpr int kMaps = 100;
 constexpr std::size_t kMapSize = 4 * 1024 * 1024;
 constexpr std::size_t kEntityBytes = 40 * 1024;
 constexpr int kRepetitions = 5;
-// The lumps the facts and the plan read: entities, textures, vertices, texinfo, faces, edges,
-// surfedges, models.
-constexpr int kLumpsRead[] = {0, 2, 3, 6, 7, 12, 13, 14};
 
 // A town of blocks on a ground: each block a box of six faces, its top at its own height.
 testing::GeometryModel world() {
@@ -136,31 +133,16 @@ void factsAndPlan(benchmark::State& state, bool cold) {
     state.counters["faces"] = static_cast<double>(fixture->faces);
 }
 
-std::uint32_t field(const char* header, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(header[at + i]);
-    return value;
-}
-
 // Anchor: the header and the lumps read of each map, with nothing done with them.
 void preadLumps(benchmark::State& state, bool cold) {
     std::vector<char> buffer;
     for (auto _ : state) {
         dropMaps(state, cold);
         for (int i = 0; i < kMaps; ++i) {
-            const int fd = ::open(fixture->mapPath(i).c_str(), O_RDONLY | O_CLOEXEC);
-            char header[124];
-            if (fd < 0 || ::pread(fd, header, sizeof header, 0) != sizeof header)
+            // Entities, textures, vertices, texinfo, faces, edges, surfedges, models.
+            if (!preadMapLumps(fixture->mapPath(i), {0, 2, 3, 6, 7, 12, 13, 14}, buffer))
                 state.SkipWithError("cannot read a map");
-            for (const int lump : kLumpsRead) {
-                const auto at = static_cast<std::size_t>(lump);
-                buffer.resize(field(header, 8 + 8 * at));
-                if (::pread(fd, buffer.data(), buffer.size(), field(header, 4 + 8 * at)) < 0)
-                    state.SkipWithError("cannot read a lump");
-                benchmark::DoNotOptimize(buffer.data());
-            }
-            ::close(fd);
+            benchmark::DoNotOptimize(buffer.data());
         }
     }
 }
