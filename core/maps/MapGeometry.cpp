@@ -56,7 +56,8 @@ public:
     // when the file ends before them.
     bool into(const LumpPlace& place, std::uint64_t at, char* data, std::size_t size,
               const char* name) {
-        if (file_.read(place.offset + at, data, size) == size)
+        // An empty lump's list has no storage to read into.
+        if (size == 0 || file_.read(place.offset + at, data, size) == size)
             return true;
         problems_.push_back(std::string("the file ended while its ") + name + " lump was read");
         return false;
