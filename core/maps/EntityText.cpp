@@ -3,6 +3,8 @@
 #include "core/maps/EngineTokens.h"
 #include "core/text/ShownText.h"
 
+#include <optional>
+
 namespace rotaplan {
 
 namespace {
