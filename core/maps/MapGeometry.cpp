@@ -20,6 +20,9 @@ constexpr std::size_t kFaceSize = 20;
 constexpr std::size_t kTexinfoSize = 40;
 constexpr std::size_t kModelSize = 64;
 constexpr std::size_t kTextureNameSize = 16;
+// Far more than the engine's limits let a map's lumps hold (a 65,535 faces' lump takes 1.3 MB): a
+// file that claims more is not read into memory.
+constexpr std::uint64_t kLumpLimit = 64 * 1024 * 1024;
 // A textures lump up to this size is read in one go; a larger one holds the pixels of its
 // textures, and only its directory and the names are read.
 constexpr std::uint64_t kWholeTexturesLump = 64 * 1024;
@@ -200,6 +203,10 @@ LumpBytes readLumps(FileRanges& file, const MapHeader& header, MapGeometry& map)
         if (!place)
             map.problems.push_back(std::string("the ") + wanted.name +
                                    " lump runs past the file's end");
+        else if (wanted.recordSize != 0 && place->length > kLumpLimit)
+            map.problems.push_back(std::string("the ") + wanted.name + " lump's " +
+                                   std::to_string(place->length) +
+                                   " bytes are more than any map's");
         else if (wanted.recordSize != 0 && place->length % wanted.recordSize != 0)
             map.problems.push_back(std::string("the ") + wanted.name + " lump's " +
                                    std::to_string(place->length) +

@@ -176,6 +176,16 @@ TEST(MapGeometryTest, AFileThatShrankWhileReadIsNoticed) {
     EXPECT_TRUE(map.faces.empty());
 }
 
+TEST(MapGeometryTest, ALumpLargerThanAnyMapsIsNotRead) {
+    // A file that says it holds a gigabyte, its vertices lump 100 MB of it.
+    std::string bytes = patched(-1, lumpField(3, 1), 100 * 1024 * 1024);
+    ShrunkFile file(bytes, 1024 * 1024 * 1024);
+    const MapGeometry map = readMapGeometry(file);
+    EXPECT_EQ(map.problems, std::vector<std::string>{
+                                "the vertices lump's 104857600 bytes are more than any map's"});
+    EXPECT_LT(file.bytesRead(), bytes.size());
+}
+
 TEST(MapGeometryTest, ALargeTexturesLumpIsReadForItsNamesAlone) {
     // A floor whose texture's name lies at the end of a lump of 300 KB of pixels, beside one the
     // compiler did not find.
