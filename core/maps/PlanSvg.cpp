@@ -58,6 +58,14 @@ void appendFaces(std::string& out, const MapPlan& plan) {
     }
 }
 
+// The entity's class; a zone the game makes around a spawn says so.
+std::string title(const MapMark& mark) {
+    if (!mark.aroundSpawn)
+        return mark.className;
+    return (mark.kind == MarkKind::BuyZone ? "buy zone around " : "hostage rescue around ") +
+           mark.className;
+}
+
 void appendMark(std::string& out, const MapMark& mark, double dot) {
     const MarkStyle style = markStyle(mark);
     const std::string colour = colourText(style.colour);
@@ -92,7 +100,7 @@ void appendMark(std::string& out, const MapMark& mark, double dot) {
         out += "\" r=\"";
         appendNumber(out, mark.reach);
     }
-    out += "\"><title>" + mark.className + "</title></";
+    out += "\"><title>" + title(mark) + "</title></";
     out += style.zone && mark.brush ? "rect>\n" : "circle>\n";
 }
 

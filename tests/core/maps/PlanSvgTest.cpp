@@ -38,7 +38,8 @@ TEST(PlanSvgTest, DrawsThePlanNorthUpInTheWorldsUnits) {
         std::string::npos);
     EXPECT_NE(svg.find("cx=\"-900\" cy=\"400\" r=\"17.1\"><title>info_player_deathmatch"),
               std::string::npos);
-    EXPECT_NE(svg.find("r=\"256\"><title>info_player_start"), std::string::npos);
+    EXPECT_NE(svg.find("r=\"256\"><title>hostage rescue around info_player_start"),
+              std::string::npos);
 }
 
 } // namespace
