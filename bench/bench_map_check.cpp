@@ -3,6 +3,7 @@
 // and a count of the files the pass opens that the rotation doesn't name, which must stay 0.
 
 #include "bench/BenchFolder.h"
+#include "bench/PreadMapLumps.h"
 #include "bench/RatioReporter.h"
 #include "core/folders/LocalGameFolder.h"
 #include "core/maps/MapFileCheck.h"
@@ -19,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -70,7 +70,7 @@ struct Fixture {
               "cstrike/gfx/env/nightbk.tga", "cstrike/gfx/env/nightdn.tga",
               "cstrike/gfx/env/nightft.tga", "cstrike/gfx/env/nightlf.tga",
               "cstrike/gfx/env/nightrt.tga", "cstrike/gfx/env/nightup.tga"})
-            writeFile((root / file).string(), "x", 0);
+            writeSparseFile((root / file).string(), "x", 0);
         rotaplan::testing::MapDescription map;
         map.entities = entityText();
         for (int i = 0; i < 24; ++i)
@@ -78,7 +78,8 @@ struct Fixture {
         map.models = 40;
         const std::string bytes = rotaplan::testing::mapFileBytes(map);
         for (int i = 0; i < kNamedMaps + kOtherMaps; ++i) {
-            writeFile(rotaplan::scanFolderPath(gameFolder) + mapName(i) + ".bsp", bytes, kMapSize);
+            writeSparseFile(rotaplan::scanFolderPath(gameFolder) + mapName(i) + ".bsp", bytes,
+                            kMapSize);
             maps.names.push_back(mapName(i));
             if (i < kNamedMaps)
                 cycle += mapName(i) + "\r\n";
@@ -89,16 +90,6 @@ struct Fixture {
     ~Fixture() {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
-    }
-
-    // Sparse beyond the bytes: the rest of a map is lumps the check never reads.
-    static void writeFile(const std::string& path, const std::string& bytes, std::size_t size) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 ||
-            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            (size > 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0))
-            throw std::runtime_error("cannot write " + path);
-        ::close(fd);
     }
 };
 
@@ -115,10 +106,8 @@ void dropNamedMaps(benchmark::State& state, bool cold) {
         return;
     state.PauseTiming();
     for (int i = 0; i < kNamedMaps; ++i) {
-        const int fd = ::open(namedMapPath(i).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0)
+        if (!dropFromCache(namedMapPath(i)))
             state.SkipWithError("cannot drop a map from the cache");
-        ::close(fd);
     }
     state.ResumeTiming();
 }
@@ -151,30 +140,15 @@ void mapPass(benchmark::State& state, bool cold) {
     state.counters["unnamed maps opened"] = folder.unnamedOpened;
 }
 
-std::uint32_t field(const char* header, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(header[at + i]);
-    return value;
-}
-
 // Anchor: the header and the three lumps of each named map, with nothing done with them.
 void preadLumps(benchmark::State& state, bool cold) {
     std::vector<char> buffer;
     for (auto _ : state) {
         dropNamedMaps(state, cold);
         for (int i = 0; i < kNamedMaps; ++i) {
-            const int fd = ::open(namedMapPath(i).c_str(), O_RDONLY | O_CLOEXEC);
-            char header[124];
-            if (fd < 0 || ::pread(fd, header, sizeof header, 0) != sizeof header)
+            if (!preadMapLumps(namedMapPath(i), {0, 2, 14}, buffer))
                 state.SkipWithError("cannot read a map");
-            for (const std::size_t lump : {std::size_t{0}, std::size_t{2}, std::size_t{14}}) {
-                buffer.resize(field(header, 8 + 8 * lump));
-                if (::pread(fd, buffer.data(), buffer.size(), field(header, 4 + 8 * lump)) < 0)
-                    state.SkipWithError("cannot read a lump");
-                benchmark::DoNotOptimize(buffer.data());
-            }
-            ::close(fd);
+            benchmark::DoNotOptimize(buffer.data());
         }
     }
 }

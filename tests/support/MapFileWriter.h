@@ -29,6 +29,8 @@ struct MapDescription {
     std::optional<std::size_t> cutAt = {};
     // The file's size after the lumps, as zero bytes (a large map's other lumps).
     std::size_t paddedTo = 0;
+    // Lumps by number with these bytes, in place of what the fields above make of them.
+    std::vector<std::pair<int, std::string>> lumpBytes = {};
 };
 
 inline void putLittleEndian32(std::string& bytes, std::size_t at, std::uint32_t value) {
@@ -72,6 +74,8 @@ inline std::string mapFileBytes(const MapDescription& map) {
     lumps[14].assign(64 * std::size_t{map.models}, '\0');
     for (const auto& [lump, length] : map.lumpLengths)
         lumps[static_cast<std::size_t>(lump)].assign(length, '\0');
+    for (const auto& [lump, bytes] : map.lumpBytes)
+        lumps[static_cast<std::size_t>(lump)] = bytes;
 
     std::string bytes(4 + 8 * kLumps, '\0');
     putLittleEndian32(bytes, 0, static_cast<std::uint32_t>(map.version));

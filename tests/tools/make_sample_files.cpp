@@ -1,7 +1,9 @@
-// Writes the sample game folder's maps and the map reader's fuzz seeds:
-// make_sample_files MAPS_FOLDER CORPUS_FOLDER (scripts/make-sample-files.sh runs it).
+// Writes the sample game folder's maps and the map reader's and the plan's fuzz seeds:
+// make_sample_files MAPS_FOLDER CORPUS_FOLDER PLAN_CORPUS_FOLDER (scripts/make-sample-files.sh
+// runs it).
 
 #include "tests/support/SampleMapFiles.h"
+#include "tests/support/SamplePlanMaps.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -25,12 +27,14 @@ bool writeAll(const std::filesystem::path& folder, const rotaplan::testing::Name
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_sample_files MAPS_FOLDER CORPUS_FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: make_sample_files MAPS_FOLDER CORPUS_FOLDER PLAN_CORPUS_FOLDER\n");
         return 2;
     }
     return writeAll(argv[1], rotaplan::testing::sampleMapFiles()) &&
-                   writeAll(argv[2], rotaplan::testing::mapFuzzSeeds())
+                   writeAll(argv[2], rotaplan::testing::mapFuzzSeeds()) &&
+                   writeAll(argv[3], rotaplan::testing::mapPlanFuzzSeeds())
                ? 0
                : 1;
 }
