@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace rotaplan {
+
+// What Counter-Strike's game library does with the entities of a map: the classes it knows (the
+// engine frees an entity of any other class before it spawns), the keys through which each loads
+// a model or sprite, and the models it precaches for every map.
+
+// How a class loads the model or sprite a key names.
+enum class ModelUse {
+    Precached,        // always, when the entity spawns: without one the server stops ("Bad string")
+    PrecachedIfGiven, // when the key is there at all; an empty value still stops it
+    PrecachedIfNamed, // when the value is not empty; without one the entity goes
+    Set,              // set without a precache (a brush entity): "*N", or a model precached before
+};
+
+struct ModelKey {
+    // The key; a second one that sets the same field, of which the last in the entity counts.
+    std::string_view key;
+    std::string_view alias;
+    ModelUse use;
+};
+
+bool isGameClass(std::string_view className);
+// The keys of the class that name a model or sprite; none for most classes.
+std::span<const ModelKey> modelKeys(std::string_view className);
+// Models and sprites the class precaches whatever its keys say, beyond the game's own.
+std::span<const std::string_view> classModels(std::string_view className);
+
+// The models and sprites the game precaches for every map (the world's Precache: weapons,
+// players, items, effects), each once, as a server in English runs it.
+std::span<const std::string_view> gameModels();
+
+// The spawnflag that keeps an entity out of a multiplayer game: the engine frees it unspawned.
+inline constexpr unsigned kNotInDeathmatch = 2048;
+
+} // namespace rotaplan
