@@ -57,15 +57,20 @@ const std::string kEverything =
     entity("trigger_once", {"messagesound", "misc/talk.wav"}) +
     entity("env_beam", {"model", "sprites/laser.spr"});
 
+const std::string kWad = testing::wadBytes();
+const std::string kModel = testing::modelBytes();
+const std::string kSprite = testing::spriteBytes();
+
 const Files kEverythingFound = {
     {"cstrike/maps/de_a.bsp", mapWith(kEverything, true, 2)},
-    {"valve/halflife.wad", "WAD3"},
-    {"cstrike_hd/models/tree.mdl", "IDST"},
-    {"cstrike/models/glass.mdl", "IDST"},
-    {"cstrike/sprites/laser.spr", "IDSP"},
-    {"valve/sprites/end.spr", "IDSP"},
-    {"cstrike_downloads/sprites/smoke.spr", "IDSP"},
-    {"cstrike_addon/sprites/flash.spr", "IDSP"},
+    {"valve/halflife.wad", kWad},
+    {"cstrike_hd/models/tree.mdl", kModel},
+    {"cstrike/models/glass.mdl", kModel},
+    {"cstrike/sprites/laser.spr", kSprite},
+    {"valve/sprites/end.spr", kSprite},
+    {"cstrike_downloads/sprites/smoke.spr", kSprite},
+    // The server's own folder, beside valve.
+    {"sprites/flash.spr", kSprite},
     {"cstrike/sound/ambience/wind.wav", "RIFF"},
     {"valve/sound/buttons/b1.wav", "RIFF"},
     {"valve_hd/sound/misc/talk.wav", "RIFF"},
@@ -148,7 +153,7 @@ const MapCase kMapCases[] = {
      {{kMapFile,
        mapWith(entity("worldspawn", {"wad", "c:\\\\maps\\\\de_a.wad;\\\\valve\\\\halflife.wad"}),
                true)},
-      {"valve/halflife.wad", "WAD3"}},
+      {"valve/halflife.wad", kWad}},
      kMapFile + ": error: WAD 'de_a.wad' (worldspawn's wad, for the textures it holds)" +
          kSearched + ": the server stops (\"couldn't open de_a.wad\")\n" + kInRotation},
     {"missing models and sprites",
@@ -164,26 +169,28 @@ const MapCase kMapCases[] = {
          ": the server stops (\"Mod_LoadModel: sprites\\\\flash.spr not found\")\n" + kInRotation},
     {"a model in other letter case",
      {{kMapFile, mapWith(kWorld + entity("cycler", {"model", "Models/Tree.mdl"}))},
-      {"cstrike/models/tree.mdl", "IDST"}},
+      {"cstrike/models/tree.mdl", kModel}},
      kMapFile +
          ": warning: model Models/Tree.mdl (cycler's model) is there only in other "
-         "letter case, as cstrike/models/tree.mdl: the server stops where its file "
-         "system tells letter case, and web servers that serve downloads always do\n" +
+         "letter case, as cstrike/models/tree.mdl: the server finds it (its file system "
+         "ignores letter case), but web servers that serve downloads tell letter case, so "
+         "players can't download it\n" +
          kInRotation},
     {"more model slots than the server has",
      {{kMapFile, mapWith(kWorld, false, 512)}},
      kMapFile +
-         ": error: takes 513 of the server's 512 model slots before the game's own (512 "
-         "for the world and its brush models, 0 for the models and sprites its entities "
-         "name, 1 kept empty): the server stops\n" +
+         ": error: takes 681 of the server's 512 model slots (512 for the world and its brush "
+         "models, 168 for the game's own, 0 for the models and sprites its entities load, 1 "
+         "kept empty): the server stops (\"PF_precache_model_I: Model '...' failed to precache "
+         "because the item count is over the 512 limit.\")\n" +
          kInRotation},
     {"model slots close to the limit",
-     {{kMapFile, mapWith(kWorld + entity("cycler", {"model", "models/tree.mdl"}), false, 460)},
-      {"cstrike/models/tree.mdl", "IDST"}},
+     {{kMapFile, mapWith(kWorld + entity("cycler", {"model", "models/tree.mdl"}), false, 300)},
+      {"cstrike/models/tree.mdl", kModel}},
      kMapFile +
-         ": note: takes 462 of the server's 512 model slots before the game's own (460 "
-         "for the world and its brush models, 1 for the models and sprites its entities "
-         "name, 1 kept empty): close to the limit\n" +
+         ": note: takes 470 of the server's 512 model slots (300 for the world and its brush "
+         "models, 168 for the game's own, 1 for the models and sprites its entities load, 1 "
+         "kept empty): close to the limit\n" +
          kInRotation,
      0},
     {"what players miss",
@@ -247,7 +254,8 @@ protected:
     void put(const Files& files, const std::string& cycle) {
         stdfs::remove_all(dir.path() / "cstrike");
         for (const char* sibling :
-             {"cstrike_addon", "cstrike_hd", "cstrike_downloads", "valve_hd", "valve"})
+             {"cstrike_addon", "cstrike_hd", "cstrike_downloads", "valve_hd", "valve", "sprites",
+              "models"})
             stdfs::remove_all(dir.path() / sibling);
         stdfs::create_directories(dir.path() / "cstrike" / "maps");
         writeBytes(dir.file("cstrike/mapcycle.txt"), cycle);

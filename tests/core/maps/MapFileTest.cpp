@@ -77,9 +77,12 @@ const ReadCase kReadCases[] = {
     {"cut in its models lump",
      mapFileBytes({.models = 3, .cutAt = 124 + 44 + 100}),
      {"cut short: the models lump (192 bytes at 156) runs past the file's end at 268"}},
+    // Mod_LoadBrushModel's loaders never read an empty lump, wherever it is said to lie.
+    {"an empty lump at an offset below zero", patched(kClean, lumpField(5, 0), 0xFFFFFFF0u), {}},
+    {"an empty lump past the end", patched(kClean, lumpField(9, 0), 0x7FFFFFF0u), {}},
     {"a lump offset below zero",
-     patched(kClean, lumpField(5, 0), 0xFFFFFFF0u),
-     {"cut short: the nodes lump (0 bytes at -16) runs past the file's end at 220"}},
+     patched(mapFileBytes({.lumpLengths = {{5, 24}}}), lumpField(5, 0), 0xFFFFFFF0u),
+     {"cut short: the nodes lump (24 bytes at -16) runs past the file's end at 244"}},
     {"a funny lump size",
      mapFileBytes({.lumpLengths = {{1, 30}, {7, 40}}}),
      {"the planes lump's 30 bytes are no whole number of its 20-byte records: the server stops "
