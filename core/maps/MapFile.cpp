@@ -218,6 +218,14 @@ MapFileContents readMapFile(FileRanges& file) {
             lumps[i].sound = true;
             continue;
         }
+        // The engine takes room for a lump before it reads it: one too large stops it first.
+        if (static_cast<std::uint64_t>(length) > kLargestLump) {
+            contents.errors.push_back(name + " is " + std::to_string(length) +
+                                      " bytes, more than the " +
+                                      std::to_string(kLargestLump >> 20) +
+                                      " MB a server's memory can hold: the server stops");
+            continue;
+        }
         if (offset < 0 || length < 0 ||
             static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(length) > size) {
             contents.errors.push_back("cut short: " + name + " (" + std::to_string(length) +
@@ -226,13 +234,7 @@ MapFileContents readMapFile(FileRanges& file) {
             continue;
         }
         lumps[i] = {static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(length), true};
-        if (lumps[i].length > kLargestLump) {
-            contents.errors.push_back(name + " is " + std::to_string(length) +
-                                      " bytes, more than the " +
-                                      std::to_string(kLargestLump >> 20) +
-                                      " MB a server's memory can hold: the server stops");
-            lumps[i].sound = false;
-        } else if (lumps[i].length % kLumps[i].recordSize != 0) {
+        if (lumps[i].length % kLumps[i].recordSize != 0) {
             contents.errors.push_back(name + "'s " + std::to_string(length) +
                                       " bytes are no whole number of its " +
                                       std::to_string(kLumps[i].recordSize) +

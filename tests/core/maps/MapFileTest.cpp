@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rotaplan {
@@ -157,17 +159,26 @@ TEST(MapFileTest, ReadsOnlyTheHeaderAndItsThreeLumps) {
 }
 
 TEST(MapFileTest, AllocatesNothingFromALengthPastTheFile) {
-    // Lengths that claim gigabytes in a file of a few hundred bytes.
-    for (int lump : {0, 2, 14}) {
-        SCOPED_TRACE(lump);
-        const std::string bytes = patched(kTextured, lumpField(lump, 1), 0x7FFFFFF0u);
-        BytesFile file(bytes);
-        const MapFileContents contents = readMapFile(file);
-        ASSERT_EQ(contents.errors.size(), 1u);
-        EXPECT_TRUE(contents.errors[0].starts_with("cut short: the ")) << contents.errors[0];
-        EXPECT_FALSE(file.askedOutside());
-        EXPECT_LE(file.bytesRead(), kTextured.size());
+    // Lengths that claim up to the largest lump a server holds, or gigabytes past it, in a file
+    // of a few hundred bytes.
+    for (const auto& [length, error] : {std::pair{0x07FFFFF0u, "cut short: the "},
+                                        std::pair{0x7FFFFFF0u, "the "}}) {
+        for (int lump : {0, 2, 14}) {
+            SCOPED_TRACE(lump);
+            const std::string bytes = patched(kTextured, lumpField(lump, 1), length);
+            BytesFile file(bytes);
+            const MapFileContents contents = readMapFile(file);
+            ASSERT_EQ(contents.errors.size(), 1u);
+            EXPECT_TRUE(contents.errors[0].starts_with(error)) << contents.errors[0];
+            EXPECT_FALSE(file.askedOutside());
+            EXPECT_LE(file.bytesRead(), kTextured.size());
+        }
     }
+    EXPECT_EQ(readMapFile(*std::make_unique<BytesFile>(
+                              patched(kTextured, lumpField(0, 1), 0x7FFFFFF0u)))
+                  .errors,
+              std::vector<std::string>{"the entities lump is 2147483632 bytes, more than the 128 MB "
+                                       "a server's memory can hold: the server stops"});
 }
 
 TEST(MapFileTest, TheSampleMapsAndSeedsAreTheWritersOwn) {
