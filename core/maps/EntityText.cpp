@@ -144,7 +144,8 @@ bool EntityReader::next(Entity& entity) {
             std::string_view name = key.text.substr(0, kKeyLimit);
             while (name.ends_with(' '))
                 name.remove_suffix(1);
-            entity.keys.push_back({name, value.text});
+            if (entity.keys.size() < kKeysKept)
+                entity.keys.push_back({name, value.text});
         }
     }
     return false;

@@ -13,6 +13,9 @@ namespace rotaplan {
 // inside quotes, `//` comments skipped, every token cut at the engine's length.
 
 inline constexpr std::size_t kTokenLimit = 1023; // COM_TOKEN_LEN less its NUL
+// An entity keeps this many of its pairs, far more than any class reads; those after are read
+// and checked but not kept, so that one entity of millions of pairs costs no more than its text.
+inline constexpr std::size_t kKeysKept = 1024;
 
 struct EntityKey {
     std::string_view key; // without the blanks at its end, as the game gets it
@@ -24,7 +27,7 @@ struct EntityKey {
 struct Entity {
     std::size_t number = 0; // from 0, in the text's order
     std::string_view className;
-    std::vector<EntityKey> keys;
+    std::vector<EntityKey> keys; // the first kKeysKept
 
     // The value of the first key of that name; empty when there is none.
     std::string_view value(std::string_view key) const;
