@@ -23,7 +23,9 @@ public:
     // AccessError("Stream read error").
     std::size_t read(std::uint64_t offset, char* data, std::size_t size);
     // Asks the system to start reading the range now, for a read() to come.
-    void prefetch(std::uint64_t offset, std::uint64_t size) { prefetchDescriptor(fd_.get(), offset, size); }
+    void prefetch(std::uint64_t offset, std::uint64_t size) {
+        prefetchDescriptor(fd_.get(), offset, size);
+    }
 
 private:
     FileDescriptor fd_;

@@ -53,9 +53,11 @@ std::string animationError(const std::vector<MapTexture>& textures) {
             continue;
         const std::string shown = shownText(names[i]);
         std::array<bool, 20> frames{};
-        const std::string_view base = std::string_view(names[i]).substr(std::min<std::size_t>(2, names[i].size()));
+        const std::string_view base =
+            std::string_view(names[i]).substr(std::min<std::size_t>(2, names[i].size()));
         for (std::size_t j = i; j < names.size(); ++j) {
-            if (!animates(names[j]) || std::string_view(names[j]).substr(std::min<std::size_t>(2, names[j].size())) != base)
+            if (!animates(names[j]) || std::string_view(names[j]).substr(
+                                           std::min<std::size_t>(2, names[j].size())) != base)
                 continue;
             const std::optional<int> at = frame(names[j]);
             if (!at)

@@ -107,7 +107,8 @@ bool EntityReader::next(Entity& entity) {
         const char* pairs = tokens_.at_;
         std::string_view className;
         bool found = false;
-        for (EntityTokens::Token key = tokens_.next(); key.present && !startsWith(key.text, '}'); key = tokens_.next()) {
+        for (EntityTokens::Token key = tokens_.next(); key.present && !startsWith(key.text, '}');
+             key = tokens_.next()) {
             const EntityTokens::Token value = tokens_.next();
             if (key.text.substr(0, kKeyLimit) == "classname") {
                 className = value.text;

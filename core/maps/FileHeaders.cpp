@@ -40,9 +40,10 @@ std::string wadProblem(std::string_view name, std::string_view start, std::uint6
                stops("TEX_InitFromWad: " + std::string(name) + " isn't a wadfile");
     const std::int32_t entries = field(start, 4);
     const std::int32_t directory = field(start, 8);
-    if (entries > 0 && (directory < 0 || static_cast<std::uint64_t>(directory) +
-                                                 kWadEntrySize * static_cast<std::uint64_t>(entries) >
-                                             size))
+    if (entries > 0 &&
+        (directory < 0 || static_cast<std::uint64_t>(directory) +
+                                  kWadEntrySize * static_cast<std::uint64_t>(entries) >
+                              size))
         return "lists " + std::to_string(entries) + " textures at " + std::to_string(directory) +
                ", past its end at " + std::to_string(size) + read;
     return {};
@@ -61,13 +62,13 @@ std::string modelProblem(std::string_view name, std::string_view start, std::uin
     if (start.starts_with("IDSP"))
         return version == 2 ? std::string()
                             : "is a sprite of version " + std::to_string(version) +
-                                  stops("Mod_LoadSpriteModel: " + wrong +
-                                        std::to_string(version) + " should be 2)");
+                                  stops("Mod_LoadSpriteModel: " + wrong + std::to_string(version) +
+                                        " should be 2)");
     if (start.starts_with("IDPO"))
         return version == 6 ? std::string()
                             : "is a Quake model of version " + std::to_string(version) +
-                                  stops("Mod_LoadAliasModel: " + wrong +
-                                        std::to_string(version) + " should be 6)");
+                                  stops("Mod_LoadAliasModel: " + wrong + std::to_string(version) +
+                                        " should be 6)");
     // Anything else is taken for a map.
     const std::int32_t mapVersion = field(start, 0);
     if (mapVersion == 29 || mapVersion == 30)
@@ -82,8 +83,7 @@ std::string headerProblem(LoadedAs kind, std::string_view name, std::string_view
                           std::uint64_t size) {
     std::string bytes(start.substr(0, kHeaderBytes));
     bytes.resize(kHeaderBytes, '\0');
-    return kind == LoadedAs::Wad ? wadProblem(name, bytes, size)
-                                 : modelProblem(name, bytes, size);
+    return kind == LoadedAs::Wad ? wadProblem(name, bytes, size) : modelProblem(name, bytes, size);
 }
 
 } // namespace rotaplan

@@ -602,10 +602,10 @@ public:
                 if (found == nullptr || !need.loadedAs)
                     continue;
                 if (const std::string& problem = loaded.problem(need, *found); !problem.empty())
-                    map.findings.push_back({need.line, Severity::Error,
-                                            need.what + ", " + folder.fileName(found->path) +
-                                                ", " + problem,
-                                            need.file});
+                    map.findings.push_back(
+                        {need.line, Severity::Error,
+                         need.what + ", " + folder.fileName(found->path) + ", " + problem,
+                         need.file});
             }
             if (map.findings.empty())
                 continue;

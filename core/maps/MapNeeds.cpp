@@ -131,8 +131,7 @@ private:
             first = false;
         }
         if (!reader.error().empty())
-            fault("its entity text can't be parsed: the server stops (\"" + reader.error() +
-                  "\")");
+            fault("its entity text can't be parsed: the server stops (\"" + reader.error() + "\")");
         else if (first)
             fault("it has no entities, not even the world: the game never sets up the world or "
                   "its rules");
@@ -156,7 +155,8 @@ private:
         for (const ModelKey& modelKey : modelKeys(entity.className)) {
             const EntityKey* given = nullptr;
             for (const EntityKey& pair : entity.keys) {
-                if (pair.key == modelKey.key || (!modelKey.alias.empty() && pair.key == modelKey.alias))
+                if (pair.key == modelKey.key ||
+                    (!modelKey.alias.empty() && pair.key == modelKey.alias))
                     given = &pair;
             }
             const std::string_view value = given != nullptr ? given->value : std::string_view();
@@ -186,8 +186,8 @@ private:
             addGameModel(materialGibs(material != nullptr ? number(material->value) : 0));
         }
         for (const auto& [key, value] : entity.keys) {
-            if (!value.empty() && isSoundKey(key, value, entity.className) &&
-                room() && sounds_.insert(fs::lowerAscii(value)).second)
+            if (!value.empty() && isSoundKey(key, value, entity.className) && room() &&
+                sounds_.insert(fs::lowerAscii(value)).second)
                 reading_.needs.sounds.push_back({"sound/" + std::string(value), std::string(value),
                                                  std::string(entity.className), std::string(key),
                                                  entity.number});
@@ -196,22 +196,21 @@ private:
 
     // SET_MODEL of a brush entity: the engine finds the name among those precached.
     void set(const Entity& entity, std::string_view value) {
-        const bool found = value.starts_with('*')
-                               ? isBrushModel(value, reading_.needs.brushModels)
-                               : precached_.contains(fs::lowerAscii(value));
+        const bool found = value.starts_with('*') ? isBrushModel(value, reading_.needs.brushModels)
+                                                  : precached_.contains(fs::lowerAscii(value));
         if (found)
             return;
-        std::string why = value.starts_with('*') ? brushModelsOfTheMap()
-                                                 : "which nothing loads before it";
+        std::string why =
+            value.starts_with('*') ? brushModelsOfTheMap() : "which nothing loads before it";
         fault(who(entity) + "'s model " + shownText(value) + " is " + why +
               ": the server stops (\"PF_setmodel_I: no precache: " + shownText(value) + "\")");
     }
 
     std::string brushModelsOfTheMap() const {
         const std::uint64_t count = reading_.needs.brushModels;
-        return count <= 1 ? std::string("no brush model of the map, which has none")
-                          : "no brush model of the map, which has *1 to *" +
-                                std::to_string(count - 1);
+        return count <= 1
+                   ? std::string("no brush model of the map, which has none")
+                   : "no brush model of the map, which has *1 to *" + std::to_string(count - 1);
     }
 
     // PRECACHE_MODEL: a new name takes a slot, and the server loads the file.
@@ -225,8 +224,8 @@ private:
         if (value.starts_with('*')) {
             if (!isBrushModel(value, reading_.needs.brushModels))
                 fault(who(entity) + "'s " + std::string(key) + " " + shownText(value) + " is " +
-                      brushModelsOfTheMap() + ": the server stops (\"Mod_LoadModel: " +
-                      shownText(value) + " not found\")");
+                      brushModelsOfTheMap() +
+                      ": the server stops (\"Mod_LoadModel: " + shownText(value) + " not found\")");
             return;
         }
         if (!room() || !precached_.insert(fs::lowerAscii(value)).second)

@@ -13,7 +13,7 @@ namespace rotaplan {
 // it takes of the server's model slots and entities. The faults the engine stops at on the way
 // come with it; whether each file is there is for the caller to find.
 
-inline constexpr std::size_t kModelSlots = 512; // MAX_MODELS
+inline constexpr std::size_t kModelSlots = 512;    // MAX_MODELS
 inline constexpr std::size_t kModelNameLimit = 63; // Mod_FindName keeps a name's first 63 bytes
 // A map naming more files than this is far past every limit of the server: no more are listed.
 inline constexpr std::size_t kNeedsLimit = 4096;

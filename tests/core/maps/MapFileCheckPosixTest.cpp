@@ -254,9 +254,8 @@ protected:
 
     void put(const Files& files, const std::string& cycle) {
         stdfs::remove_all(dir.path() / "cstrike");
-        for (const char* sibling :
-             {"cstrike_addon", "cstrike_hd", "cstrike_downloads", "valve_hd", "valve", "sprites",
-              "models"})
+        for (const char* sibling : {"cstrike_addon", "cstrike_hd", "cstrike_downloads", "valve_hd",
+                                    "valve", "sprites", "models"})
             stdfs::remove_all(dir.path() / sibling);
         stdfs::create_directories(dir.path() / "cstrike" / "maps");
         writeBytes(dir.file("cstrike/mapcycle.txt"), cycle);
@@ -319,7 +318,6 @@ struct RuleCase {
     int status = 1;
 };
 
-
 const RuleCase kRuleCases[] = {
     // 1. Files that exist but are broken.
     {"TEX_InitFromWad, SafeRead: an empty WAD",
@@ -372,10 +370,14 @@ const RuleCase kRuleCases[] = {
      0},
     // 3. Model slots (SV_SpawnServer, PF_precache_model_I, the game's CWorld::Precache).
     {"PF_precache_model_I: 400 models are too many beside the game's",
-     {{kMapFile, mapWith(kWorld + many(400, [](int i) {
-                            return entity("env_sprite", {"model", "sprites/s" + std::to_string(i) +
-                                                                      ".spr"});
-                        }))}},
+     {{kMapFile,
+       mapWith(
+           kWorld +
+           many(
+               400,
+               [](int i) {
+                   return entity("env_sprite", {"model", "sprites/s" + std::to_string(i) + ".spr"});
+               }))}},
      {"error: takes 570 of the server's 512 model slots (1 for the world and its brush models, "
       "168 for the game's own, 400 for the models and sprites its entities load, 1 kept empty)"}},
     {"PF_precache_model_I: models/a.mdl and models\\a.mdl take two slots",
@@ -414,11 +416,13 @@ const RuleCase kRuleCases[] = {
      {"error: func_door (entity 1)'s model *3 is no brush model of the map, which has *1 to *2: "
       "the server stops (\"PF_setmodel_I: no precache: *3\")"}},
     {"Mod_FindName: a model path of 64 characters or more",
-     {{kMapFile, mapWith(kWorld + entity("cycler", {"model", "models/" + std::string(60, 'x') +
-                                                                  ".mdl"}))},
+     {{kMapFile,
+       mapWith(kWorld + entity("cycler", {"model", "models/" + std::string(60, 'x') + ".mdl"}))},
       {"cstrike/models/" + std::string(60, 'x') + ".mdl", kModel}},
-     {"error: model models/" + std::string(56, 'x') + " (cycler's model), the first 63 characters "
-      "the engine keeps of models/" + std::string(60, 'x') + ".mdl, is in none of the folders"}},
+     {"error: model models/" + std::string(56, 'x') +
+      " (cycler's model), the first 63 characters "
+      "the engine keeps of models/" +
+      std::string(60, 'x') + ".mdl, is in none of the folders"}},
     {"PF_setmodel_I: a brush entity's model nothing precaches",
      {{kMapFile, mapWith(kWorld + entity("func_wall", {"model", "models/a.mdl"}) +
                          entity("cycler", {"model", "models/a.mdl"}) +
@@ -460,15 +464,14 @@ const RuleCase kRuleCases[] = {
      {},
      0},
     {"ED_LoadFromFile: spawnflag 2048 frees the entity unspawned",
-     {{kMapFile, mapWith(kWorld + entity("env_sprite", {"model", "sprites/gone.spr", "spawnflags",
-                                                        "2049"}))}},
+     {{kMapFile, mapWith(kWorld + entity("env_sprite",
+                                         {"model", "sprites/gone.spr", "spawnflags", "2049"}))}},
      {},
      0},
     {"CPointEntity, GetEntityInit: models no class loads",
-     {{kMapFile,
-       mapWith(kWorld + entity("info_player_start", {"model", "models/editor.mdl"}) +
-               entity("my_editor_thing", {"model", "models/gone.mdl"}) +
-               entity("env_beam", {"model", "sprites/gone.spr"}))}},
+     {{kMapFile, mapWith(kWorld + entity("info_player_start", {"model", "models/editor.mdl"}) +
+                         entity("my_editor_thing", {"model", "models/gone.mdl"}) +
+                         entity("env_beam", {"model", "sprites/gone.spr"}))}},
      {},
      0},
     {"COM_DefaultExtension: an entry without .wad, another in other case",

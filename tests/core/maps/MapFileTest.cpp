@@ -161,8 +161,8 @@ TEST(MapFileTest, ReadsOnlyTheHeaderAndItsThreeLumps) {
 TEST(MapFileTest, AllocatesNothingFromALengthPastTheFile) {
     // Lengths that claim up to the largest lump a server holds, or gigabytes past it, in a file
     // of a few hundred bytes.
-    for (const auto& [length, error] : {std::pair{0x07FFFFF0u, "cut short: the "},
-                                        std::pair{0x7FFFFFF0u, "the "}}) {
+    for (const auto& [length, error] :
+         {std::pair{0x07FFFFF0u, "cut short: the "}, std::pair{0x7FFFFFF0u, "the "}}) {
         for (int lump : {0, 2, 14}) {
             SCOPED_TRACE(lump);
             const std::string bytes = patched(kTextured, lumpField(lump, 1), length);
@@ -174,11 +174,11 @@ TEST(MapFileTest, AllocatesNothingFromALengthPastTheFile) {
             EXPECT_LE(file.bytesRead(), kTextured.size());
         }
     }
-    EXPECT_EQ(readMapFile(*std::make_unique<BytesFile>(
-                              patched(kTextured, lumpField(0, 1), 0x7FFFFFF0u)))
-                  .errors,
-              std::vector<std::string>{"the entities lump is 2147483632 bytes, more than the 128 MB "
-                                       "a server's memory can hold: the server stops"});
+    EXPECT_EQ(
+        readMapFile(*std::make_unique<BytesFile>(patched(kTextured, lumpField(0, 1), 0x7FFFFFF0u)))
+            .errors,
+        std::vector<std::string>{"the entities lump is 2147483632 bytes, more than the 128 MB "
+                                 "a server's memory can hold: the server stops"});
 }
 
 TEST(MapFileTest, TheSampleMapsAndSeedsAreTheWritersOwn) {
