@@ -1,5 +1,6 @@
 #include "core/maps/FileHeaders.h"
 
+#include "core/maps/LittleEndian.h"
 #include "core/text/ShownText.h"
 
 namespace rotaplan {
@@ -7,13 +8,6 @@ namespace rotaplan {
 namespace {
 
 constexpr std::uint64_t kWadEntrySize = 32;
-
-std::int32_t field(std::string_view bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return static_cast<std::int32_t>(value);
-}
 
 std::string stops(std::string_view message) {
     return ": the server stops (\"" + std::string(message) + "\")";
@@ -38,8 +32,8 @@ std::string wadProblem(std::string_view name, std::string_view start, std::uint6
     if (!start.starts_with("WAD2") && !start.starts_with("WAD3"))
         return whatItIs(start, "a WAD") +
                stops("TEX_InitFromWad: " + std::string(name) + " isn't a wadfile");
-    const std::int32_t entries = field(start, 4);
-    const std::int32_t directory = field(start, 8);
+    const std::int32_t entries = signed32(start, 4);
+    const std::int32_t directory = signed32(start, 8);
     if (entries > 0 &&
         (directory < 0 || static_cast<std::uint64_t>(directory) +
                                   kWadEntrySize * static_cast<std::uint64_t>(entries) >
@@ -56,7 +50,7 @@ std::string modelProblem(std::string_view name, std::string_view start, std::uin
     if (size < 8)
         return "has " + std::to_string(size) +
                " bytes, cut short in its header: the server reads past its end";
-    const std::int32_t version = field(start, 4);
+    const std::int32_t version = signed32(start, 4);
     if (start.starts_with("IDST"))
         return {};
     if (start.starts_with("IDSP"))
@@ -70,7 +64,7 @@ std::string modelProblem(std::string_view name, std::string_view start, std::uin
                                   stops("Mod_LoadAliasModel: " + wrong + std::to_string(version) +
                                         " should be 6)");
     // Anything else is taken for a map.
-    const std::int32_t mapVersion = field(start, 0);
+    const std::int32_t mapVersion = signed32(start, 0);
     if (mapVersion == 29 || mapVersion == 30)
         return {};
     return whatItIs(start, "a model or sprite") +

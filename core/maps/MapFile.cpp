@@ -1,6 +1,7 @@
 #include "core/maps/MapFile.h"
 
 #include "core/maps/AnimatedTextures.h"
+#include "core/maps/LittleEndian.h"
 #include "core/text/ShownText.h"
 
 #include <algorithm>
@@ -41,17 +42,6 @@ constexpr std::array<LumpKind, kLumpCount> kLumps = {{{"entities", 1},
                                                       {"edges", 4},
                                                       {"surfedges", 4},
                                                       {"models", kModelRecordSize}}};
-
-std::uint32_t littleEndian32(std::string_view bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-std::int32_t signed32(std::string_view bytes, std::size_t at) {
-    return static_cast<std::int32_t>(littleEndian32(bytes, at));
-}
 
 std::string readExactly(FileRanges& file, std::uint64_t offset, std::size_t size) {
     std::string bytes(size, '\0');
