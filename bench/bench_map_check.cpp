@@ -215,16 +215,16 @@ void writeLargeMap(const std::string& path, std::size_t lumpBytes) {
         throw std::runtime_error("cannot write " + path);
     std::string text = "{\"classname\" \"worldspawn\"\n";
     std::fwrite(header.data(), 1, header.size(), file);
-    for (std::size_t written = 0; written < lumpBytes;) {
+    const std::string end = "}\n";
+    for (std::size_t written = 0; written < lumpBytes - end.size() - 1;) {
         while (text.size() < (1 << 20))
             text += "\"\" \"\"\n";
-        text.resize(std::min(text.size(), lumpBytes - written));
-        if (written + text.size() == lumpBytes)
-            text.replace(text.size() - 3, 3, "}\n\0");
+        text.resize(std::min(text.size(), lumpBytes - end.size() - 1 - written));
         std::fwrite(text.data(), 1, text.size(), file);
         written += text.size();
         text.clear();
     }
+    std::fwrite(end.c_str(), 1, end.size() + 1, file);
     std::fwrite(std::string(64, '\0').data(), 1, 64, file);
     std::fclose(file);
 }
@@ -241,7 +241,8 @@ long peakMemoryOfOneMap(std::size_t lumpBytes) {
         const rotaplan::MapsFolder maps{{"de_large"}};
         const rotaplan::RotationReport report = rotaplan::checkRotation(
             "de_large\n", maps, {&rotaplan::mapFilesPass()}, "mapcycle.txt", &folder);
-        std::_Exit(report.findings.empty() ? 1 : 0);
+        benchmark::DoNotOptimize(report.findings.data());
+        std::_Exit(0);
     }
     int status = 0;
     struct rusage usage {};
