@@ -41,7 +41,7 @@ TEST_F(SftpTest, CheckCommandReadsTheMapFilesAsALocalCopyWould) {
     MapDescription dust;
     dust.entities = "{\n\"classname\" \"worldspawn\"\n\"wad\" \"\\half-life\\valve\\halflife.wad;"
                     "gone.wad\"\n}\n{\n\"classname\" \"cycler\"\n\"model\" "
-                    "\"models/player.mdl\"\n}\n{\n\"classname\" \"env_sprite\"\n\"model\" "
+                    "\"models/tree.mdl\"\n}\n{\n\"classname\" \"env_sprite\"\n\"model\" "
                     "\"sprites/missing.spr\"\n}\n";
     dust.textures = {{}};
     writeBytes(mapsFolder() + "/de_dust2.bsp", mapFileBytes(dust));
@@ -49,9 +49,9 @@ TEST_F(SftpTest, CheckCommandReadsTheMapFilesAsALocalCopyWould) {
     cut.cutAt = 100;
     writeBytes(mapsFolder() + "/de_cut.bsp", mapFileBytes(cut));
     std::filesystem::create_directories(folder_ + "/models");
-    writeBytes(folder_ + "/models/Player.mdl", "model");
+    writeBytes(folder_ + "/models/Tree.mdl", modelBytes());
     std::filesystem::create_directories(folder_ + "/../valve");
-    writeBytes(folder_ + "/../valve/halflife.wad", "wad");
+    writeBytes(folder_ + "/../valve/halflife.wad", wadBytes());
 
     std::ostringstream localOut, localErr;
     const int localStatus = runCheckCommand({folder_}, "", localOut, localErr);
@@ -63,7 +63,7 @@ TEST_F(SftpTest, CheckCommandReadsTheMapFilesAsALocalCopyWould) {
     EXPECT_EQ(replaced(out.str(), where.substr(0, where.rfind('/')),
                        folder_.substr(0, folder_.rfind('/'))),
               localOut.str());
-    EXPECT_NE(localOut.str().find("models/Player.mdl"), std::string::npos) << localOut.str();
+    EXPECT_NE(localOut.str().find("models/Tree.mdl"), std::string::npos) << localOut.str();
     EXPECT_NE(localOut.str().find("gone.wad"), std::string::npos) << localOut.str();
     EXPECT_EQ(err.str(), "");
 }
