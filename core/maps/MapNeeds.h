@@ -3,7 +3,9 @@
 #include "core/maps/MapFile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rotaplan {
