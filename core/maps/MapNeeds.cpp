@@ -90,9 +90,7 @@ public:
         needs.texturesFromWads =
             std::any_of(contents.textures.begin(), contents.textures.end(),
                         [](const MapTexture& texture) { return texture.fromWad; });
-        for (std::string_view model : gameModels())
-            precached_.insert(fs::lowerAscii(model));
-        needs.gameModels = precached_.size();
+        needs.gameModels = gameSet().size();
         readEntities(contents.entities);
         if (const std::optional<std::string_view> wad = worldWads(contents.entities)) {
             needs.wadKey = true;
@@ -187,7 +185,7 @@ private:
         }
         for (const auto& [key, value] : entity.keys) {
             if (!value.empty() && isSoundKey(key, value, entity.className) && room() &&
-                sounds_.insert(fs::lowerAscii(value)).second)
+                sounds_.insert(lowered(value)).second)
                 reading_.needs.sounds.push_back({"sound/" + std::string(value), std::string(value),
                                                  std::string(entity.className), std::string(key),
                                                  entity.number});
@@ -197,7 +195,7 @@ private:
     // SET_MODEL of a brush entity: the engine finds the name among those precached.
     void set(const Entity& entity, std::string_view value) {
         const bool found = value.starts_with('*') ? isBrushModel(value, reading_.needs.brushModels)
-                                                  : precached_.contains(fs::lowerAscii(value));
+                                                  : isPrecached(value);
         if (found)
             return;
         std::string why =
@@ -228,15 +226,16 @@ private:
                       ": the server stops (\"Mod_LoadModel: " + shownText(value) + " not found\")");
             return;
         }
-        if (!room() || !precached_.insert(fs::lowerAscii(value)).second)
+        if (isPrecached(value) || !room())
             return;
+        precached_.insert(lowered_);
         reading_.needs.models.push_back({std::string(value.substr(0, kModelNameLimit)),
                                          std::string(value), std::string(entity.className),
                                          std::string(key), entity.number});
     }
 
     void addGameModel(std::string_view model) {
-        if (!model.empty() && room() && precached_.insert(fs::lowerAscii(model)).second)
+        if (!model.empty() && !isPrecached(model) && room() && precached_.insert(lowered_).second)
             ++reading_.needs.gameModels;
     }
 
@@ -257,7 +256,34 @@ private:
     }
 
     MapReading reading_;
-    std::unordered_set<std::string> precached_; // lowered
+    // The game's own precaches, lowered: the same for every map.
+    static const std::unordered_set<std::string>& gameSet() {
+        static const std::unordered_set<std::string> models = [] {
+            std::unordered_set<std::string> lowered;
+            for (std::string_view model : gameModels())
+                lowered.insert(fs::lowerAscii(model));
+            return lowered;
+        }();
+        return models;
+    }
+
+    // The name lowered, in a buffer kept from one name to the next: most are looked up only.
+    const std::string& lowered(std::string_view name) {
+        lowered_.assign(name);
+        for (char& c : lowered_)
+            c = fs::lowerAscii(c);
+        return lowered_;
+    }
+
+    // Whether the game or an entity before loads the model already; leaves it lowered in
+    // lowered_.
+    bool isPrecached(std::string_view name) {
+        const std::string& key = lowered(name);
+        return gameSet().contains(key) || precached_.contains(key);
+    }
+
+    std::string lowered_;
+    std::unordered_set<std::string> precached_; // lowered, beyond the game's own
     std::unordered_set<std::string> sounds_;    // lowered
     std::size_t dropped_ = 0;
 };
