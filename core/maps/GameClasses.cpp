@@ -1,7 +1,7 @@
 #include "core/maps/GameClasses.h"
 
-#include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 namespace rotaplan {
@@ -9,12 +9,7 @@ namespace rotaplan {
 namespace {
 
 // Read from the game library's spawn and precache functions (LINK_ENTITY_TO_CLASS, each class's
-// Spawn, Precache and KeyValue). Sorted by name.
-struct GameClass {
-    std::string_view name;
-    std::vector<ModelKey> keys;
-    std::vector<std::string_view> models;
-};
+// Spawn, Precache and KeyValue).
 
 const ModelKey kBrushModel{"model", {}, ModelUse::Set};
 
@@ -247,27 +242,18 @@ const std::vector<GameClass>& gameClasses() {
     return classes;
 }
 
-const GameClass* find(std::string_view className) {
-    const std::vector<GameClass>& classes = gameClasses();
-    const auto at = std::lower_bound(
-        classes.begin(), classes.end(), className,
-        [](const GameClass& known, std::string_view name) { return known.name < name; });
-    return at != classes.end() && at->name == className ? &*at : nullptr;
-}
-
 } // namespace
 
-bool isGameClass(std::string_view className) { return find(className) != nullptr; }
-
-std::span<const ModelKey> modelKeys(std::string_view className) {
-    const GameClass* known = find(className);
-    return known == nullptr ? std::span<const ModelKey>() : std::span<const ModelKey>(known->keys);
-}
-
-std::span<const std::string_view> classModels(std::string_view className) {
-    const GameClass* known = find(className);
-    return known == nullptr ? std::span<const std::string_view>()
-                            : std::span<const std::string_view>(known->models);
+const GameClass* gameClass(std::string_view className) {
+    // Looked up for every entity of every map: by hash, not by comparing names.
+    static const std::unordered_map<std::string_view, const GameClass*> byName = [] {
+        std::unordered_map<std::string_view, const GameClass*> classes;
+        for (const GameClass& known : gameClasses())
+            classes.emplace(known.name, &known);
+        return classes;
+    }();
+    const auto at = byName.find(className);
+    return at == byName.end() ? nullptr : at->second;
 }
 
 std::span<const std::string_view> gameModels() {

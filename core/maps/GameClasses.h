@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace rotaplan {
 
@@ -25,11 +26,16 @@ struct ModelKey {
     ModelUse use;
 };
 
-bool isGameClass(std::string_view className);
-// The keys of the class that name a model or sprite; none for most classes.
-std::span<const ModelKey> modelKeys(std::string_view className);
-// Models and sprites the class precaches whatever its keys say, beyond the game's own.
-std::span<const std::string_view> classModels(std::string_view className);
+// A class the game knows: the keys through which it loads a model or sprite (none for most),
+// and the models and sprites it precaches whatever its keys say, beyond the game's own.
+struct GameClass {
+    std::string_view name;
+    std::vector<ModelKey> keys;
+    std::vector<std::string_view> models;
+};
+
+// The class of that name; nothing for a class the game doesn't know.
+const GameClass* gameClass(std::string_view className);
 
 // The models and sprites the game precaches for every map (the world's Precache: weapons,
 // players, items, effects), each once, as a server in English runs it.

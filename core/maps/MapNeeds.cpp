@@ -121,10 +121,11 @@ private:
                 if (const EntityKey* sky = entity.last("skyname"))
                     reading_.needs.sky = std::string(sky->value);
             }
-            if (isGameClass(entity.className) && !inhibited(entity)) {
+            if (const GameClass* known = gameClass(entity.className);
+                known != nullptr && !inhibited(entity)) {
                 if (!first)
                     ++reading_.needs.entities;
-                readEntity(entity);
+                readEntity(entity, *known);
             }
             first = false;
         }
@@ -149,8 +150,8 @@ private:
         return std::string(entity.className) + " (entity " + std::to_string(entity.number) + ")";
     }
 
-    void readEntity(const Entity& entity) {
-        for (const ModelKey& modelKey : modelKeys(entity.className)) {
+    void readEntity(const Entity& entity, const GameClass& known) {
+        for (const ModelKey& modelKey : known.keys) {
             const EntityKey* given = nullptr;
             for (const EntityKey& pair : entity.keys) {
                 if (pair.key == modelKey.key ||
@@ -177,7 +178,7 @@ private:
                 break;
             }
         }
-        for (std::string_view model : classModels(entity.className))
+        for (std::string_view model : known.models)
             addGameModel(model);
         if (entity.className == "func_breakable" && entity.last("gibmodel") == nullptr) {
             const EntityKey* material = entity.last("material");
