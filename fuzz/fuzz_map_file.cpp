@@ -13,10 +13,10 @@
 #include "tests/support/BytesFile.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <system_error>
 
 #include <stdlib.h>
 
@@ -38,14 +38,25 @@ void write(const stdfs::path& path, std::string_view bytes) {
 }
 
 // One folder for the process, under the system's temporary folder, gone at its end.
-const stdfs::path& gameFolder() {
-    static const stdfs::path root = [] {
+struct FuzzFolder {
+    stdfs::path root;
+
+    FuzzFolder() {
         std::string pattern = (stdfs::temp_directory_path() / "rotaplan-fuzz-XXXXXX").string();
         require(::mkdtemp(pattern.data()) != nullptr, "a temporary folder is made");
-        std::atexit([] { stdfs::remove_all(gameFolder().parent_path()); });
-        return stdfs::path(pattern);
-    }();
-    static const stdfs::path game = root / "cstrike";
+        root = pattern;
+    }
+    FuzzFolder(const FuzzFolder&) = delete;
+    FuzzFolder& operator=(const FuzzFolder&) = delete;
+    ~FuzzFolder() {
+        std::error_code ignored;
+        stdfs::remove_all(root, ignored);
+    }
+};
+
+const stdfs::path& gameFolder() {
+    static const FuzzFolder folder;
+    static const stdfs::path game = folder.root / "cstrike";
     return game;
 }
 
