@@ -1,6 +1,9 @@
 // The check's map pass over a rotation naming 1,000 maps of 4 MB each with 40 KB entity lumps,
 // beside reading just the header and the entities, textures and models lumps of each with pread;
-// and a count of the files the pass opens that the rotation doesn't name, which must stay 0.
+// a count of the files the pass opens that the rotation doesn't name, which must stay 0, and of
+// the files it opens beyond the maps (the first bytes of each WAD, model and sprite, once); and
+// the peak memory of the pass over one map whose entity lump is 300 MB of empty strings, and over
+// one whose lump is just under the largest a server holds.
 
 #include "bench/BenchFolder.h"
 #include "bench/PreadMapLumps.h"
@@ -12,14 +15,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -40,14 +48,15 @@ std::string entityText() {
         "{\n\"classname\" \"worldspawn\"\n\"wad\" "
         "\"\\\\sierra\\\\half-life\\\\valve\\\\halflife.wad;\\\\cstrike\\\\cstrike.wad\"\n"
         "\"skyname\" \"night\"\n\"mapversion\" \"220\"\n}\n";
+    const char* classes[] = {"cycler", "env_sprite", "ambient_generic", "func_wall"};
     const char* named[] = {"\"model\" \"models/tree.mdl\"", "\"model\" \"sprites/glow.spr\"",
-                           "\"noise\" \"ambience/wind.wav\"", "\"model\" \"*12\""};
+                           "\"message\" \"ambience/wind.wav\"", "\"model\" \"*12\""};
     for (int i = 0; text.size() < kEntityBytes - 200; ++i) {
         text += "{\n\"origin\" \"" + std::to_string(i * 16) +
                 " -512 64\"\n\"angles\" \"0 90 0\"\n"
                 "\"classname\" \"" +
-                (i % 4 == 1 ? "env_sprite" : "info_target") + "\"\n" + named[i % 4] +
-                "\n\"targetname\" \"thing" + std::to_string(i) + "\"\n}\n";
+                classes[i % 4] + "\"\n" + named[i % 4] + "\n\"targetname\" \"thing" +
+                std::to_string(i) + "\"\n}\n";
     }
     return text;
 }
@@ -64,13 +73,20 @@ struct Fixture {
         for (const char* folder : {"cstrike/maps", "cstrike/models", "cstrike/sprites",
                                    "cstrike/sound/ambience", "cstrike/gfx/env", "valve"})
             std::filesystem::create_directories(root / folder);
-        for (const char* file :
-             {"cstrike/models/tree.mdl", "cstrike/sprites/glow.spr",
-              "cstrike/sound/ambience/wind.wav", "valve/halflife.wad", "cstrike/cstrike.wad",
-              "cstrike/gfx/env/nightbk.tga", "cstrike/gfx/env/nightdn.tga",
-              "cstrike/gfx/env/nightft.tga", "cstrike/gfx/env/nightlf.tga",
-              "cstrike/gfx/env/nightrt.tga", "cstrike/gfx/env/nightup.tga"})
-            writeSparseFile((root / file).string(), "x", 0);
+        namespace testing = rotaplan::testing;
+        for (const auto& [file, bytes] : std::initializer_list<std::pair<const char*, std::string>>{
+                 {"cstrike/models/tree.mdl", testing::modelBytes()},
+                 {"cstrike/sprites/glow.spr", testing::spriteBytes()},
+                 {"cstrike/sound/ambience/wind.wav", "x"},
+                 {"valve/halflife.wad", testing::wadBytes()},
+                 {"cstrike/cstrike.wad", testing::wadBytes()},
+                 {"cstrike/gfx/env/nightbk.tga", "x"},
+                 {"cstrike/gfx/env/nightdn.tga", "x"},
+                 {"cstrike/gfx/env/nightft.tga", "x"},
+                 {"cstrike/gfx/env/nightlf.tga", "x"},
+                 {"cstrike/gfx/env/nightrt.tga", "x"},
+                 {"cstrike/gfx/env/nightup.tga", "x"}})
+            writeSparseFile((root / file).string(), bytes, 0);
         rotaplan::testing::MapDescription map;
         map.entities = entityText();
         for (int i = 0; i < 24; ++i)
@@ -112,16 +128,20 @@ void dropNamedMaps(benchmark::State& state, bool cold) {
     state.ResumeTiming();
 }
 
-// The local folder, counting the files opened that are not maps the rotation names.
+// The local folder, counting the files opened that are not maps the rotation names, and those
+// that are not maps at all.
 class CountingFolder : public rotaplan::LocalGameFolder {
 public:
     using LocalGameFolder::LocalGameFolder;
     std::unique_ptr<rotaplan::FileRanges> openFile(const std::string& path) override {
         if (path.find("/maps/cs_other_") != std::string::npos)
             ++unnamedOpened;
+        if (path.find("/maps/") == std::string::npos)
+            ++othersOpened;
         return LocalGameFolder::openFile(path);
     }
     int unnamedOpened = 0;
+    int othersOpened = 0;
 };
 
 void mapPass(benchmark::State& state, bool cold) {
@@ -138,6 +158,8 @@ void mapPass(benchmark::State& state, bool cold) {
     if (findings != 0)
         state.SkipWithError("the maps should check clean");
     state.counters["unnamed maps opened"] = folder.unnamedOpened;
+    state.counters["other files opened per pass"] =
+        static_cast<double>(folder.othersOpened) / static_cast<double>(state.iterations());
 }
 
 // Anchor: the header and the three lumps of each named map, with nothing done with them.
@@ -151,6 +173,59 @@ void preadLumps(benchmark::State& state, bool cold) {
             benchmark::DoNotOptimize(buffer.data());
         }
     }
+}
+
+// A map whose entity lump is `lumpBytes` of empty strings in one world entity, written a
+// megabyte at a time.
+void writeLargeMap(const std::string& path, std::size_t lumpBytes) {
+    std::string header(124, '\0');
+    const std::uint32_t models = 124 + static_cast<std::uint32_t>(lumpBytes);
+    rotaplan::testing::putLittleEndian32(header, 0, 30);
+    for (std::size_t lump = 0; lump < 15; ++lump)
+        rotaplan::testing::putLittleEndian32(header, 4 + 8 * lump, lump == 14 ? models : 124);
+    rotaplan::testing::putLittleEndian32(header, 8, static_cast<std::uint32_t>(lumpBytes));
+    rotaplan::testing::putLittleEndian32(header, 8 + 8 * 14, 64);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        throw std::runtime_error("cannot write " + path);
+    std::string text = "{\"classname\" \"worldspawn\"\n";
+    std::fwrite(header.data(), 1, header.size(), file);
+    const std::string end = "}\n";
+    for (std::size_t written = 0; written < lumpBytes - end.size() - 1;) {
+        while (text.size() < (1 << 20))
+            text += "\"\" \"\"\n";
+        text.resize(std::min(text.size(), lumpBytes - end.size() - 1 - written));
+        std::fwrite(text.data(), 1, text.size(), file);
+        written += text.size();
+        text.clear();
+    }
+    std::fwrite(end.c_str(), 1, end.size() + 1, file);
+    std::fwrite(std::string(64, '\0').data(), 1, 64, file);
+    std::fclose(file);
+}
+
+// The peak resident memory, in MB, of a child process that runs the map pass over a folder
+// holding only a map with an entity lump of `lumpBytes`.
+long peakMemoryOfOneMap(std::size_t lumpBytes) {
+    const std::filesystem::path root = makeBenchFolder();
+    std::filesystem::create_directories(root / "cstrike" / "maps");
+    writeLargeMap((root / "cstrike" / "maps" / "de_large.bsp").string(), lumpBytes);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rotaplan::LocalGameFolder folder((root / "cstrike").string());
+        const rotaplan::MapsFolder maps{{"de_large"}};
+        const rotaplan::RotationReport report = rotaplan::checkRotation(
+            "de_large\n", maps, {&rotaplan::mapFilesPass()}, "mapcycle.txt", &folder);
+        benchmark::DoNotOptimize(report.findings.data());
+        std::_Exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    std::filesystem::remove_all(root);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss / 1024;
 }
 
 } // namespace
@@ -179,6 +254,10 @@ int main(int argc, char** argv) {
                         "MapPass/cold", "PreadLumps/cold", "target <= 1.5x");
     reporter.printRatio("map pass / pread of the header and three lumps, maps in the cache",
                         "MapPass", "PreadLumps", "for reference: parsing the entities shows");
+    std::printf("\nPeak memory of the pass over one map (a child process; target < 200 MB):\n");
+    for (const std::size_t megabytes : {std::size_t{300}, std::size_t{127}})
+        std::printf("  an entity lump of %3zu MB of empty strings: %ld MB\n", megabytes,
+                    peakMemoryOfOneMap(megabytes << 20));
     benchmark::Shutdown();
     return 0;
 }

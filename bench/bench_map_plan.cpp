@@ -121,7 +121,7 @@ void factsAndPlan(benchmark::State& state, bool cold) {
         for (int i = 0; i < kMaps; ++i) {
             const MapGeometry geometry = readMapGeometry(
                 *folder.openFile("cstrike/maps/de_town_" + std::to_string(i) + ".bsp"));
-            const MapFacts facts = mapFacts(geometry, parseEntities(geometry.entities));
+            const MapFacts facts = mapFacts(geometry);
             const MapPlan plan = mapPlan(geometry, facts);
             drawn = plan.faces.size() + facts.playerSlots();
             benchmark::DoNotOptimize(drawn);

@@ -76,10 +76,15 @@ private:
     int fd_;
 };
 
-// Opens a regular file for reading so that a save in another Rotaplan process makes the open
-// fail instead of letting it read a file being replaced. Invalid, with the system's error code,
-// when it cannot; `size` is the file's size when it opened.
-FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error);
+// Whether a read keeps out another Rotaplan's save, or, like the game server's own reads of its
+// files, takes no lock and opens whatever another program does with the file.
+enum class ReadLock { Shared, None };
+
+// Opens a regular file for reading; with ReadLock::Shared a save in another Rotaplan process
+// makes the open fail instead of letting it read a file being replaced. Invalid, with the
+// system's error code, when it cannot; `size` is the file's size when it opened.
+FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error,
+                              ReadLock lock = ReadLock::Shared);
 
 // The file a save replaces, held so that no other Rotaplan reads or writes it meanwhile, and the
 // new file made beside it. Each system's half defines it.

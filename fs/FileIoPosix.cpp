@@ -301,7 +301,8 @@ FileStamp stampOf(int fd) {
     return ::fstat(fd, &st) == 0 ? stampFrom(st) : FileStamp{};
 }
 
-FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error) {
+FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error,
+                              ReadLock lock) {
     // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below.
     Reached reached;
     if (const int refused = reachThroughLinks(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK, reached);
@@ -316,7 +317,7 @@ FileDescriptor openForReading(const std::string& path, std::size_t& size, int& e
         return FileDescriptor();
     }
     // A save in another Rotaplan holds an exclusive lock.
-    if (!lockUnlessUnsupported(fd.get(), LOCK_SH)) {
+    if (lock == ReadLock::Shared && !lockUnlessUnsupported(fd.get(), LOCK_SH)) {
         error = errno;
         return FileDescriptor();
     }

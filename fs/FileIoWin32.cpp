@@ -104,8 +104,10 @@ FileStamp stampOf(int fd) {
 }
 
 // Others may read the file meanwhile but not write it; the open fails while one writes it.
-FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error) {
-    FileDescriptor fd(openShared(path, _O_RDONLY, _SH_DENYWR, error));
+FileDescriptor openForReading(const std::string& path, std::size_t& size, int& error,
+                              ReadLock lock) {
+    FileDescriptor fd(
+        openShared(path, _O_RDONLY, lock == ReadLock::Shared ? _SH_DENYWR : _SH_DENYNO, error));
     long long length = 0;
     if (fd.valid() && !isRegularFile(fd.get(), length)) {
         error = ERROR_INVALID_PARAMETER;

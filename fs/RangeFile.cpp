@@ -10,7 +10,8 @@ RangeFile::RangeFile(const std::string& path) {
         throw AccessError(openErrorMessage(path, kFileNotFoundError));
     std::size_t size = 0;
     int error = 0;
-    fd_ = openForReading(path, size, error);
+    // Map files are read as the game server reads them, whatever another program holds.
+    fd_ = openForReading(path, size, error, ReadLock::None);
     if (!fd_.valid())
         throw AccessError(openErrorMessage(path, error));
     size_ = size;

@@ -8,6 +8,9 @@
 
 namespace rotaplan::fs {
 
+// Given by each system's half: posix_fadvise(POSIX_FADV_WILLNEED) where there is one.
+void prefetchDescriptor(int fd, std::uint64_t offset, std::uint64_t size);
+
 // A regular file opened for reading parts of it, where a whole read would cost too much.
 class RangeFile {
 public:
@@ -19,6 +22,10 @@ public:
     // Reads up to `size` bytes from `offset`: fewer only where the file ends. Throws
     // AccessError("Stream read error").
     std::size_t read(std::uint64_t offset, char* data, std::size_t size);
+    // Asks the system to start reading the range now, for a read() to come.
+    void prefetch(std::uint64_t offset, std::uint64_t size) {
+        prefetchDescriptor(fd_.get(), offset, size);
+    }
 
 private:
     FileDescriptor fd_;

@@ -16,4 +16,7 @@ long readDescriptorAt(int fd, char* data, std::size_t size, std::uint64_t offset
     return _read(fd, data, static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX)));
 }
 
+// Windows reads ahead on its own; there is no hint for one range.
+void prefetchDescriptor(int, std::uint64_t, std::uint64_t) {}
+
 } // namespace rotaplan::fs

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 size,
             "no more records than the file holds");
 
-    const MapFacts facts = mapFacts(geometry, parseEntities(geometry.entities));
+    const MapFacts facts = mapFacts(geometry);
     const MapPlan plan = mapPlan(geometry, facts);
     for (const PlanFace& face : plan.faces)
         require(face.firstPoint + std::uint64_t{face.pointCount} <= plan.points.size() &&

@@ -36,6 +36,9 @@ public:
     std::size_t read(std::uint64_t offset, char* data, std::size_t size) override {
         return file_.read(offset, data, size);
     }
+    void prefetch(std::uint64_t offset, std::uint64_t size) override {
+        file_.prefetch(offset, size);
+    }
 
 private:
     fs::RangeFile file_;

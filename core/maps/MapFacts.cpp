@@ -1,5 +1,7 @@
 #include "core/maps/MapFacts.h"
 
+#include "core/maps/GameClasses.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -131,7 +133,7 @@ std::vector<Objective> MapFacts::objectives() const {
     return found;
 }
 
-MapFacts mapFacts(const MapGeometry& geometry, const ParsedEntities& entities) {
+MapFacts mapFacts(const MapGeometry& geometry) {
     MapFacts facts;
     facts.fileSize = geometry.fileSize;
     facts.version = geometry.version;
@@ -140,10 +142,12 @@ MapFacts mapFacts(const MapGeometry& geometry, const ParsedEntities& entities) {
         if (isFinite(world.mins) && isFinite(world.maxs))
             facts.playableSpace = world;
     }
-    for (const Entity& entity : entities.entities) {
-        const std::string_view className = entity.value("classname");
+    // Those read before an error in the text; the game never sees those it frees.
+    EntityReader entities(geometry.entities);
+    for (Entity entity; entities.next(entity);) {
+        const std::string_view className = entity.className;
         const EntityClass* marked = markedClass(className);
-        if (marked == nullptr)
+        if (marked == nullptr || freedInMultiplayer(entity))
             continue;
         MapMark& mark = facts.marks.emplace_back();
         mark.kind = marked->kind;

@@ -77,6 +77,6 @@ struct MapFacts {
     std::vector<Objective> objectives() const;
 };
 
-MapFacts mapFacts(const MapGeometry& geometry, const ParsedEntities& entities);
+MapFacts mapFacts(const MapGeometry& geometry);
 
 } // namespace rotaplan

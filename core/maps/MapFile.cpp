@@ -1,5 +1,7 @@
 #include "core/maps/MapFile.h"
 
+#include "core/maps/AnimatedTextures.h"
+#include "core/maps/LittleEndian.h"
 #include "core/text/ShownText.h"
 
 #include <algorithm>
@@ -40,17 +42,6 @@ constexpr std::array<LumpKind, kLumpCount> kLumps = {{{"entities", 1},
                                                       {"edges", 4},
                                                       {"surfedges", 4},
                                                       {"models", kModelRecordSize}}};
-
-std::uint32_t littleEndian32(std::string_view bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-std::int32_t signed32(std::string_view bytes, std::size_t at) {
-    return static_cast<std::int32_t>(littleEndian32(bytes, at));
-}
 
 std::string readExactly(FileRanges& file, std::uint64_t offset, std::size_t size) {
     std::string bytes(size, '\0');
@@ -101,6 +92,31 @@ private:
     std::string whole_;
 };
 
+// The bytes an embedded texture takes from its entry on (Mod_LoadTextures): the entry, the four
+// mip levels, then a palette count and three bytes per colour; nothing when they run past the
+// lump, as the message for it.
+std::string embeddedPastLump(TexturesLump& bytes, const Lump& lump, std::uint64_t at,
+                             const MapTexture& texture) {
+    constexpr std::uint64_t kLargestSide = 1 << 16;
+    const std::uint64_t left = lump.length - at;
+    std::uint64_t size = 0;
+    if (texture.width <= kLargestSide && texture.height <= kLargestSide) {
+        size = kTextureEntrySize + 85 * std::uint64_t{texture.width} * texture.height / 64 + 2;
+        if (size <= left) {
+            const std::string count = bytes.bytes(at + size - 2, 2);
+            size += 3 * (static_cast<unsigned char>(count[0]) |
+                         std::uint64_t{static_cast<unsigned char>(count[1])} << 8);
+            if (size <= left)
+                return {};
+        }
+    }
+    return "texture '" + shownText(texture.name) + "' (" + std::to_string(texture.width) + "x" +
+           std::to_string(texture.height) + ") runs past the textures lump: its pixels and " +
+           "palette need " + (size == 0 ? std::string("more") : std::to_string(size)) +
+           " bytes from " + std::to_string(at) + ", the lump ends at " +
+           std::to_string(lump.length) + ": the server reads whatever follows as its pixels";
+}
+
 void readTextures(FileRanges& file, const Lump& lump, MapFileContents& contents) {
     if (lump.length == 0)
         return;
@@ -132,22 +148,27 @@ void readTextures(FileRanges& file, const Lump& lump, MapFileContents& contents)
                 std::to_string(offset) + " of its " + std::to_string(lump.length) + " bytes)");
             continue;
         }
-        const std::string entry =
-            bytes.bytes(static_cast<std::uint64_t>(offset), kTextureEntrySize);
+        const auto at = static_cast<std::uint64_t>(offset);
+        const std::string entry = bytes.bytes(at, kTextureEntrySize);
         MapTexture texture;
         texture.name = entry.substr(0, std::min(entry.find('\0'), std::size_t{16}));
         texture.width = littleEndian32(entry, 16);
         texture.height = littleEndian32(entry, 20);
-        texture.fromWad = entry.find_first_not_of('\0', 24) == std::string::npos;
+        texture.fromWad = littleEndian32(entry, 24) == 0;
         if (texture.width % 16 != 0 || texture.height % 16 != 0) {
             const std::string name = shownText(texture.name);
             contents.errors.push_back("texture '" + name + "' is " + std::to_string(texture.width) +
                                       "x" + std::to_string(texture.height) +
                                       ", not a multiple of 16: the server stops (\"Texture " +
                                       name + " is not 16 aligned\")");
+        } else if (!texture.fromWad) {
+            if (std::string past = embeddedPastLump(bytes, lump, at, texture); !past.empty())
+                contents.errors.push_back(std::move(past));
         }
         contents.textures.push_back(std::move(texture));
     }
+    if (std::string animation = animationError(contents.textures); !animation.empty())
+        contents.errors.push_back(std::move(animation));
 }
 
 } // namespace
@@ -182,6 +203,19 @@ MapFileContents readMapFile(FileRanges& file) {
         const std::int32_t offset = signed32(header, 4 + i * 8);
         const std::int32_t length = signed32(header, 8 + i * 8);
         const std::string name = std::string("the ") + kLumps[i].name + " lump";
+        // The engine never reads an empty lump, wherever it is said to lie.
+        if (length == 0) {
+            lumps[i].sound = true;
+            continue;
+        }
+        // The engine takes room for a lump before it reads it: one too large stops it first.
+        if (static_cast<std::uint64_t>(length) > kLargestLump) {
+            contents.errors.push_back(name + " is " + std::to_string(length) +
+                                      " bytes, more than the " +
+                                      std::to_string(kLargestLump >> 20) +
+                                      " MB a server's memory can hold: the server stops");
+            continue;
+        }
         if (offset < 0 || length < 0 ||
             static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(length) > size) {
             contents.errors.push_back("cut short: " + name + " (" + std::to_string(length) +
@@ -199,6 +233,7 @@ MapFileContents readMapFile(FileRanges& file) {
         }
     }
     if (const Lump& lump = lumps[kEntitiesLump]; lump.sound) {
+        contents.entitiesRead = true;
         contents.entities = readExactly(file, lump.offset, static_cast<std::size_t>(lump.length));
         contents.entities.resize(std::min(contents.entities.find('\0'), contents.entities.size()));
     }
@@ -207,6 +242,20 @@ MapFileContents readMapFile(FileRanges& file) {
     if (const Lump& lump = lumps[kModelsLump]; lump.sound)
         contents.models = lump.length / kModelRecordSize;
     return contents;
+}
+
+void prefetchMapFile(FileRanges& file) {
+    const std::uint64_t size = file.size();
+    const std::string header =
+        readExactly(file, 0, static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderSize)));
+    if (header.size() < kHeaderSize || signed32(header, 0) != kMapVersion)
+        return;
+    for (const std::size_t lump : {kEntitiesLump, kTexturesLump, kModelsLump}) {
+        const std::uint64_t offset = littleEndian32(header, 4 + lump * 8);
+        const std::uint64_t length = littleEndian32(header, 8 + lump * 8);
+        if (offset < size && length <= kLargestLump)
+            file.prefetch(offset, std::min({length, size - offset, kWholeTexturesLump * 16}));
+    }
 }
 
 } // namespace rotaplan

@@ -2,15 +2,19 @@
 
 #include "core/folders/GameFiles.h"
 #include "core/folders/GameFolder.h"
-#include "core/maps/EntityText.h"
+#include "core/maps/FileHeaders.h"
 #include "core/maps/MapFile.h"
+#include "core/maps/MapNeeds.h"
 #include "core/rotation/CycleFile.h"
 #include "core/rotation/MapIndex.h"
 #include "core/text/ShownText.h"
 #include "fs/AsciiCase.h"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
+#include <new>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,8 +23,9 @@ namespace rotaplan {
 
 namespace {
 
-constexpr std::size_t kModelSlots = 512;
 constexpr std::size_t kMapNameLimit = 32;
+// Maps whose reads are under way ahead of the one being read.
+constexpr std::size_t kMapsAhead = 16;
 // More than any list of downloads or detail textures holds; a larger file is read this far.
 constexpr std::size_t kListFileLimit = 1024 * 1024;
 constexpr std::string_view kBlanks = " \t";
@@ -41,6 +46,8 @@ struct Need {
     // Where it is named: the map file, or a line of a file beside it.
     std::string file;
     std::size_t line = 0;
+    // How the server loads it, when it does: its first bytes are checked as the engine's.
+    std::optional<LoadedAs> loadedAs = std::nullopt;
 };
 
 struct MapToRead {
@@ -51,9 +58,26 @@ struct MapToRead {
     std::vector<Need> needs;
 };
 
-// The folders the server searches, in its order, for a game folder of this name.
+// The folders the server searches, in its order, for a game folder of this name (the game's
+// add-on folder only where add-ons are on, which a dedicated server never turns on), "" the
+// server's own folder.
 std::vector<std::string> searchedFolders(const std::string& game) {
-    return {game + "_addon", game + "_hd", game, game + "_downloads", "valve_hd", "valve"};
+    return {game + "_hd", game, game + "_downloads", "valve_hd", "", "valve"};
+}
+
+// The path as the server's file system takes it: '/' for '\\', a doubled '/' once.
+std::string filePath(std::string_view prefix, std::string_view name) {
+    std::string path;
+    path.reserve(prefix.size() + name.size());
+    for (const std::string_view part : {prefix, name}) {
+        for (char c : part) {
+            if (c == '\\')
+                c = '/';
+            if (c != '/' || !path.ends_with('/'))
+                path += c;
+        }
+    }
+    return path;
 }
 
 // Every file asked for, in each folder the server searches, found with one call to the folder
@@ -71,7 +95,7 @@ public:
             return;
         at->second.resize(searched_.size());
         for (const std::string& folder : searched_) {
-            pending_.push_back(folder + '/' + path);
+            pending_.push_back(folder.empty() ? path : folder + '/' + path);
             pendingFiles_.push_back(&at->second);
         }
     }
@@ -113,39 +137,11 @@ private:
     std::vector<std::vector<FoundFile>*> pendingFiles_;
 };
 
-// The engine opens a WAD by its base name, whatever folder the map's compiler found it in.
-std::string baseName(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(kBlanks) + 1 - first);
-}
-
-// Whether a key may name a file: most keys of a map (origin, angles, targetname) are told apart
-// by their length alone.
-bool mayNameFile(std::string_view key) {
-    constexpr unsigned kLengths =
-        1u << 5 | 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12;
-    return key.size() <= 12 && (kLengths >> key.size() & 1u) != 0;
-}
-
-bool isModelKey(std::string_view key, std::string_view className) {
-    if (key == "gibmodel" || key == "shootmodel" || key == "EndSprite" || key == "spritesmoke" ||
-        key == "spriteflash")
-        return true;
-    return key == "texture" && (className == "env_beam" || className == "env_laser");
-}
-
-bool isSoundKey(std::string_view key, std::string_view value, std::string_view className) {
-    if (key == "noise" || key == "messagesound")
-        return true;
-    // A sentence, not a file.
-    return key == "message" && className == "ambient_generic" && !value.starts_with('!');
 }
 
 // The needs of one map, each path once whatever its letter case.
@@ -161,14 +157,11 @@ public:
              std::size_t line = 0, const std::string* file = nullptr) {
         if (name.empty())
             return false;
-        folded_.assign(prefix).append(name);
-        for (char& c : folded_)
-            c = c == '\\' ? '/' : fs::lowerAscii(c);
-        if (!seen_.insert(folded_).second)
+        std::string path = filePath(prefix, name);
+        if (!seen_.insert(fs::lowerAscii(path)).second)
             return false;
         Need& need = map_.needs.emplace_back();
-        need.path.assign(prefix).append(name);
-        std::replace(need.path.begin(), need.path.end(), '\\', '/');
+        need.path = std::move(path);
         need.stake = stake;
         describe(need);
         need.file = file != nullptr ? *file : file_;
@@ -179,90 +172,166 @@ public:
 private:
     MapToRead& map_;
     std::string file_;
-    std::string folded_;
     std::unordered_set<std::string> seen_; // lowered
 };
 
 constexpr const char* kPlayersMissIt = ": players can't download it";
 
-// The models and sprites, sounds, WADs and sky the entities name; gives how many distinct
-// models and sprites they name.
-std::size_t addEntityNeeds(const ParsedEntities& parsed, bool texturesFromWads, NeedList& needs) {
-    std::size_t models = 0;
-    for (const Entity& entity : parsed.entities) {
-        const std::string_view className = entity.value("classname");
-        for (const auto& [key, value] : entity.keys) {
-            if (!mayNameFile(key))
-                continue;
-            auto from = [&, key = key] {
-                return " (" + (className.empty() ? "an entity" : shownText(className)) + "'s " +
-                       std::string(key) + ")";
-            };
-            if ((key == "model" && !value.starts_with('*')) || isModelKey(key, className)) {
-                const bool sprite =
-                    value.size() >= 4 &&
-                    fs::equalIgnoringAsciiCase(value.substr(value.size() - 4), ".spr");
-                if (needs.add("", value, Stake::Server, [&, value = value](Need& need) {
-                        const std::string path = shownText(value);
-                        need.what = (sprite ? "sprite " : "model ") + path + from();
-                        need.consequence =
-                            ": the server stops (\"Mod_LoadModel: " + path + " not found\")";
-                    }))
-                    ++models;
-            } else if (isSoundKey(key, value, className)) {
-                needs.add("sound/", value, Stake::Players, [&, value = value](Need& need) {
-                    need.what = "sound sound/" + shownText(value) + from();
-                    need.consequence = kPlayersMissIt;
-                });
-            }
+std::string entityKey(const NamedFile& named) {
+    return " (" + shownText(named.className) + "'s " + shownText(named.key) + ")";
+}
+
+// The files the map's reading names.
+void addNeeds(const MapNeeds& map, NeedList& needs) {
+    if (map.texturesFromWads) {
+        for (const WadEntry& wad : map.wads) {
+            const bool ownExtension = !wad.opened.ends_with(".wad");
+            needs.add("", wad.opened, Stake::Server, [&](Need& need) {
+                need.what = "WAD " + quotedText(wad.opened) +
+                            " (worldspawn's wad, for the textures it holds" +
+                            (ownExtension ? ", as the engine opens " + quotedText(wad.written) +
+                                                ": it adds .wad only to a name without a dot"
+                                          : std::string()) +
+                            ")";
+                need.consequence =
+                    ": the server stops (\"couldn't open " + shownText(wad.opened) + "\")";
+                need.loadedAs = LoadedAs::Wad;
+            });
         }
     }
-    const Entity* world = parsed.entities.empty() ? nullptr : &parsed.entities.front();
-    if (world == nullptr)
-        return models;
-    for (std::string_view wads = texturesFromWads ? world->value("wad") : ""; !wads.empty();) {
-        const std::size_t end = wads.find(';');
-        const std::string wad = baseName(trimmed(wads.substr(0, end)));
-        wads = end == std::string_view::npos ? std::string_view() : wads.substr(end + 1);
-        const std::string lowered = fs::lowerAscii(wad);
-        // Decals, which the engine loads from its own WADs.
-        if (lowered == "pldecal.wad" || lowered == "tempdecal.wad")
-            continue;
-        needs.add("", wad, Stake::Server, [&](Need& need) {
-            need.what = "WAD " + quotedText(wad) + " (worldspawn's wad, for the textures it holds)";
-            need.consequence = ": the server stops (\"couldn't open " + shownText(wad) + "\")";
+    for (const NamedFile& model : map.models) {
+        needs.add("", model.name, Stake::Server, [&](Need& need) {
+            const std::string path = shownText(model.name);
+            const bool sprite =
+                model.name.size() >= 4 &&
+                fs::equalIgnoringAsciiCase(
+                    std::string_view(model.name).substr(model.name.size() - 4), ".spr");
+            need.what = (sprite ? "sprite " : "model ") + path + entityKey(model);
+            if (model.name.size() < model.written.size())
+                need.what += ", the first " + std::to_string(kModelNameLimit) +
+                             " characters the engine keeps of " + shownText(model.written) + ",";
+            need.consequence = ": the server stops (\"Mod_LoadModel: " + path + " not found\")";
+            need.loadedAs = LoadedAs::Model;
         });
     }
-    if (const std::string_view sky = world->value("skyname"); !sky.empty()) {
+    for (const NamedFile& sound : map.sounds) {
+        needs.add("", sound.name, Stake::Players, [&](Need& need) {
+            need.what = "sound " + shownText(sound.name) + entityKey(sound);
+            need.consequence = kPlayersMissIt;
+        });
+    }
+    if (!map.sky.empty()) {
         for (const char* side : {"bk", "dn", "ft", "lf", "rt", "up"}) {
-            const std::string name = std::string(sky) + side + ".tga";
+            const std::string name = map.sky + side + ".tga";
             needs.add("gfx/env/", name, Stake::Players, [&](Need& need) {
                 need.what = "sky image gfx/env/" + shownText(name) + " (worldspawn's skyname)";
                 need.consequence = kPlayersMissIt;
             });
         }
     }
-    return models;
 }
 
-void addSlotFinding(MapToRead& map, const std::string& file, std::uint64_t models,
-                    std::size_t named) {
-    // Slot 0 stays empty; the world and each brush model take one, and each model named.
-    const std::uint64_t slots = 1 + models + named;
+void addSlotFinding(MapToRead& map, const std::string& file, const MapNeeds& needs) {
+    const std::uint64_t slots = needs.modelSlots();
     if (slots * 10 <= kModelSlots * 9)
         return;
     const bool over = slots > kModelSlots;
-    map.findings.push_back({0, over ? Severity::Error : Severity::Note,
-                            "takes " + std::to_string(slots) + " of the server's " +
-                                std::to_string(kModelSlots) +
-                                " model slots before the game's own (" + std::to_string(models) +
-                                " for the world and its brush models, " + std::to_string(named) +
-                                " for the models and sprites its entities name, 1 kept empty)" +
-                                (over ? ": the server stops" : ": close to the limit"),
+    map.findings.push_back(
+        {0, over ? Severity::Error : Severity::Note,
+         "takes " + std::string(needs.complete ? "" : "more than ") + std::to_string(slots) +
+             " of the server's " + std::to_string(kModelSlots) + " model slots (" +
+             std::to_string(needs.brushModels) + " for the world and its brush models, " +
+             std::to_string(needs.gameModels) + " for the game's own, " +
+             std::to_string(needs.models.size()) +
+             " for the models and sprites its entities load, 1 kept empty)" +
+             (over ? ": the server stops (\"PF_precache_model_I: Model '...' failed to precache "
+                     "because the item count is over the 512 limit.\")"
+                   : ": close to the limit"),
+         file});
+}
+
+// A server has 900 + 15 x (maxplayers - 1) entities (COM_EntsForPlayerSlots), one of them the
+// world's and one each player's.
+void addEntitiesFinding(MapToRead& map, const std::string& file, std::size_t entities) {
+    constexpr std::size_t kLargestMaxPlayers = 32;
+    auto room = [](std::size_t players) { return 900 + 15 * (players - 1) - 1 - players; };
+    if (entities <= room(1))
+        return;
+    std::size_t players = 2;
+    while (players <= kLargestMaxPlayers && entities > room(players))
+        ++players;
+    const std::string counted = "its " + std::to_string(entities) + " entities besides the world";
+    const std::string edicts =
+        "a server has 900 + 15 x (maxplayers - 1), less one for the world and one for each player";
+    if (players > kLargestMaxPlayers) {
+        map.findings.push_back({0, Severity::Error,
+                                counted + " are more than even maxplayers 32 leaves room for (" +
+                                    std::to_string(room(kLargestMaxPlayers)) + "; " + edicts +
+                                    "): the server stops (\"ED_Alloc: no free edicts\")",
+                                file});
+        return;
+    }
+    map.findings.push_back({0, Severity::Note,
+                            counted + " fit only where maxplayers is " + std::to_string(players) +
+                                " or more (" + edicts +
+                                "): with fewer the server stops (\"ED_Alloc: no free edicts\")",
                             file});
 }
 
-void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups) {
+// Opens the maps ahead of the one being read and starts their reads, so that the disk works on
+// the next maps while the pass works on one.
+class ReadAhead {
+public:
+    ReadAhead(GameFolder& folder, const std::vector<MapToRead>& maps)
+        : folder_(folder), maps_(maps) {}
+
+    // The next map's file, opened; throws what its open threw.
+    std::unique_ptr<FileRanges> next() {
+        while (opened_.size() < kMapsAhead && ahead_ < maps_.size()) {
+            Opened& opened = opened_.emplace_back();
+            try {
+                opened.file = folder_.openFile(maps_[ahead_].path);
+                opened.file->prefetch(0, kHeaderAhead);
+            } catch (const std::exception&) {
+                opened.error = std::current_exception();
+            }
+            ++ahead_;
+        }
+        // The headers asked for first are in by now: their lumps can be asked for.
+        for (std::size_t i = 0; i < opened_.size() && i < kMapsAhead / 2; ++i) {
+            Opened& opened = opened_[i];
+            if (opened.file && !opened.lumpsAsked) {
+                opened.lumpsAsked = true;
+                try {
+                    prefetchMapFile(*opened.file);
+                } catch (const std::exception&) {
+                    // The read proper meets the failure again, and reports it.
+                }
+            }
+        }
+        Opened taken = std::move(opened_.front());
+        opened_.pop_front();
+        if (taken.error)
+            std::rethrow_exception(taken.error);
+        return std::move(taken.file);
+    }
+
+private:
+    static constexpr std::uint64_t kHeaderAhead = 4096;
+
+    struct Opened {
+        std::unique_ptr<FileRanges> file;
+        std::exception_ptr error;
+        bool lumpsAsked = false;
+    };
+
+    GameFolder& folder_;
+    const std::vector<MapToRead>& maps_;
+    std::deque<Opened> opened_; // the next map's first
+    std::size_t ahead_ = 0;
+};
+
+void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups, ReadAhead& ahead) {
     const std::string file = folder.fileName(map.path);
     auto error = [&](std::string message) {
         map.findings.push_back({0, Severity::Error, std::move(message), file});
@@ -272,22 +341,28 @@ void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups) {
               " characters: changelevel looks for " +
               mapFileOf(shownText(std::string_view(map.name).substr(0, kMapNameLimit))) +
               ", so the server never reaches this map");
-    MapFileContents contents;
+    // One map's failure, its memory's included, ends only its own reading.
     try {
-        contents = readMapFile(*folder.openFile(map.path));
+        MapFileContents contents = readMapFile(*ahead.next());
+        for (std::string& message : contents.errors)
+            error(std::move(message));
+        if (contents.entitiesRead) {
+            MapReading reading = readMapNeeds(contents);
+            contents = {};
+            for (std::string& message : reading.errors)
+                error(std::move(message));
+            NeedList needs(map, file);
+            addNeeds(reading.needs, needs);
+            addSlotFinding(map, file, reading.needs);
+            addEntitiesFinding(map, file, reading.needs.entities);
+        }
+    } catch (const std::bad_alloc&) {
+        error("too large for the memory of this check: its needs are not checked");
+        return;
     } catch (const std::exception& failure) {
         error(std::string("the server can't read it: ") + failure.what());
         return;
     }
-    for (std::string& message : contents.errors)
-        error(std::move(message));
-    const ParsedEntities parsed = parseEntities(contents.entities);
-    if (!parsed.error.empty())
-        error("its entity text can't be parsed: the server stops (\"" + parsed.error + "\")");
-    NeedList needs(map, file);
-    const bool fromWads = std::any_of(contents.textures.begin(), contents.textures.end(),
-                                      [](const MapTexture& texture) { return texture.fromWad; });
-    addSlotFinding(map, file, contents.models, addEntityNeeds(parsed, fromWads, needs));
     for (const Need& need : map.needs)
         lookups.want(need.path);
     for (const char* suffix : {".res", "_detail.txt"})
@@ -428,11 +503,38 @@ Finding needFinding(GameFolder& folder, const Need& need, const FoundFile* found
                 need.file};
     return {need.line, Severity::Warning,
             there + (need.stake == Stake::Server
-                         ? "the server stops where its file system tells letter case, and web "
-                           "servers that serve downloads always do"
+                         ? "the server finds it (its file system ignores letter case), but web "
+                           "servers that serve downloads tell letter case, so players can't "
+                           "download it"
                          : "players' downloads of the map fail where letter case counts"),
             need.file};
 }
+
+// The first bytes of each file the server loads, read once however many maps need it.
+class LoadedFiles {
+public:
+    explicit LoadedFiles(GameFolder& folder) : folder_(folder) {}
+
+    // What stops the server in the file, as the end of a message about it; empty when nothing.
+    const std::string& problem(const Need& need, const FoundFile& found) {
+        const auto [at, added] = problems_.try_emplace(found.path);
+        if (added) {
+            try {
+                const std::unique_ptr<FileRanges> file = folder_.openFile(found.path);
+                std::string start(kHeaderBytes, '\0');
+                start.resize(file->read(0, start.data(), start.size()));
+                at->second = headerProblem(*need.loadedAs, need.path, start, file->size());
+            } catch (const std::exception& failure) {
+                at->second = std::string("can't be read: ") + failure.what();
+            }
+        }
+        return at->second;
+    }
+
+private:
+    GameFolder& folder_;
+    std::unordered_map<std::string, std::string> problems_; // by the path found
+};
 
 std::string rotationNote(const MapToRead& map) {
     std::string message = quotedText(map.name) + " is in the rotation here";
@@ -485,17 +587,26 @@ public:
         const std::string game = gameFolderName(folder);
         std::vector<MapToRead> maps = mapsToRead(subject, game, all_);
         Lookups lookups(folder, game);
+        ReadAhead ahead(folder, maps);
         for (MapToRead& map : maps)
-            readMap(folder, map, lookups);
+            readMap(folder, map, lookups, ahead);
         lookups.run();
         for (MapToRead& map : maps)
             readMapLists(folder, map, lookups);
         lookups.run();
+        LoadedFiles loaded(folder);
         for (MapToRead& map : maps) {
             for (const Need& need : map.needs) {
                 const FoundFile* found = lookups.find(need.path);
                 if (found == nullptr || found->match != NameMatch::Exact)
                     map.findings.push_back(needFinding(folder, need, found));
+                if (found == nullptr || !need.loadedAs)
+                    continue;
+                if (const std::string& problem = loaded.problem(need, *found); !problem.empty())
+                    map.findings.push_back(
+                        {need.line, Severity::Error,
+                         need.what + ", " + folder.fileName(found->path) + ", " + problem,
+                         need.file});
             }
             if (map.findings.empty())
                 continue;

@@ -64,7 +64,7 @@ MapPlanFiles readMapPlanFiles(GameFolder& folder, const std::string& mapFile,
                               const std::string& name) {
     MapPlanFiles files;
     const MapGeometry geometry = readMapGeometry(*folder.openFile(mapFile));
-    files.facts = mapFacts(geometry, parseEntities(geometry.entities));
+    files.facts = mapFacts(geometry);
     files.plan = mapPlan(geometry, files.facts);
     readOverviewFiles(folder, gameFolderName(folder), name, files);
     return files;

@@ -43,7 +43,7 @@ TEST_F(SftpTest, CheckCommandReadsTheMapFilesAsALocalCopyWould) {
     MapDescription dust;
     dust.entities = "{\n\"classname\" \"worldspawn\"\n\"wad\" \"\\half-life\\valve\\halflife.wad;"
                     "gone.wad\"\n}\n{\n\"classname\" \"cycler\"\n\"model\" "
-                    "\"models/player.mdl\"\n}\n{\n\"classname\" \"env_sprite\"\n\"model\" "
+                    "\"models/tree.mdl\"\n}\n{\n\"classname\" \"env_sprite\"\n\"model\" "
                     "\"sprites/missing.spr\"\n}\n";
     dust.textures = {{}};
     writeBytes(mapsFolder() + "/de_dust2.bsp", mapFileBytes(dust));
@@ -51,9 +51,9 @@ TEST_F(SftpTest, CheckCommandReadsTheMapFilesAsALocalCopyWould) {
     cut.cutAt = 100;
     writeBytes(mapsFolder() + "/de_cut.bsp", mapFileBytes(cut));
     std::filesystem::create_directories(folder_ + "/models");
-    writeBytes(folder_ + "/models/Player.mdl", "model");
+    writeBytes(folder_ + "/models/Tree.mdl", modelBytes());
     std::filesystem::create_directories(folder_ + "/../valve");
-    writeBytes(folder_ + "/../valve/halflife.wad", "wad");
+    writeBytes(folder_ + "/../valve/halflife.wad", wadBytes());
 
     const ProgramOutcome local = check(prompter_, options(), {folder_});
     const std::string where = address();
@@ -62,7 +62,7 @@ TEST_F(SftpTest, CheckCommandReadsTheMapFilesAsALocalCopyWould) {
     EXPECT_EQ(replaced(remote.out, where.substr(0, where.rfind('/')),
                        folder_.substr(0, folder_.rfind('/'))),
               local.out);
-    EXPECT_NE(local.out.find("models/Player.mdl"), std::string::npos) << local.out;
+    EXPECT_NE(local.out.find("models/Tree.mdl"), std::string::npos) << local.out;
     EXPECT_NE(local.out.find("gone.wad"), std::string::npos) << local.out;
     EXPECT_EQ(remote.err, "");
 }

@@ -33,6 +33,9 @@ struct MapDescription {
     std::vector<std::pair<int, std::string>> lumpBytes = {};
 };
 
+// 256 colours, little-endian.
+inline const std::string kPaletteCount("\0\1", 2);
+
 inline void putLittleEndian32(std::string& bytes, std::size_t at, std::uint32_t value) {
     for (std::size_t i = 0; i < 4; ++i)
         bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -58,17 +61,20 @@ inline std::string mapFileBytes(const MapDescription& map) {
             entry.replace(0, std::min<std::size_t>(texture.name.size(), 15), texture.name, 0, 15);
             putLittleEndian32(entry, 16, texture.width);
             putLittleEndian32(entry, 20, texture.height);
-            std::size_t pixels = 0;
+            std::string pixels;
             if (!texture.fromWad) {
                 std::uint32_t mip = 40;
                 for (std::size_t level = 0; level < 4; ++level) {
                     putLittleEndian32(entry, 24 + 4 * level, mip);
                     const std::uint32_t size = (texture.width >> level) * (texture.height >> level);
                     mip += size;
-                    pixels += size;
+                    pixels.append(size, '\0');
                 }
+                // The palette: its count of colours, three bytes each, and two bytes to align.
+                pixels += kPaletteCount;
+                pixels.append(256 * 3 + 2, '\0');
             }
-            textures += entry + std::string(pixels, '\0');
+            textures += entry + pixels;
         }
     }
     lumps[14].assign(64 * std::size_t{map.models}, '\0');
@@ -90,6 +96,29 @@ inline std::string mapFileBytes(const MapDescription& map) {
     if (map.cutAt)
         bytes.resize(*map.cutAt);
     return bytes;
+}
+
+// A WAD3 file's header and a directory of `entries` textures, each entry 32 bytes, right after it;
+// the textures themselves are left out, as the check never reads them.
+inline std::string wadBytes(std::uint32_t entries = 1) {
+    std::string bytes = "WAD3" + std::string(8, '\0');
+    putLittleEndian32(bytes, 4, entries);
+    putLittleEndian32(bytes, 8, 12);
+    return bytes + std::string(32 * std::size_t{entries}, '\0');
+}
+
+// The start of a studio model ("IDST", version 10) or a sprite ("IDSP", version 2), as far as
+// the engine looks before it loads one.
+inline std::string modelBytes() {
+    std::string bytes = "IDST" + std::string(4, '\0');
+    putLittleEndian32(bytes, 4, 10);
+    return bytes + "model";
+}
+
+inline std::string spriteBytes() {
+    std::string bytes = "IDSP" + std::string(4, '\0');
+    putLittleEndian32(bytes, 4, 2);
+    return bytes + "sprite";
 }
 
 } // namespace rotaplan::testing

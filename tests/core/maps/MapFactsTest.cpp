@@ -16,7 +16,7 @@ using testing::mapGeometryBytes;
 MapFacts factsOf(const std::string& bytes) {
     testing::BytesFile file(bytes);
     const MapGeometry geometry = readMapGeometry(file);
-    return mapFacts(geometry, parseEntities(geometry.entities));
+    return mapFacts(geometry);
 }
 
 // The facts of a map whose world is the plan map's, with these entities after its worldspawn:

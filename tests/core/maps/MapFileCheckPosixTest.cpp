@@ -1,6 +1,7 @@
 #include "core/check/FolderCheck.h"
 
 #include "core/folders/LocalGameFolder.h"
+#include "tests/support/FileHeldOpen.h"
 #include "tests/support/FindingLines.h"
 #include "tests/support/MapFileWriter.h"
 #include "tests/support/ProcessHelpers.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,15 +61,19 @@ const std::string kEverything =
     entity("trigger_once", {"messagesound", "misc/talk.wav"}) +
     entity("env_beam", {"model", "sprites/laser.spr"});
 
+const std::string kWad = testing::wadBytes();
+const std::string kModel = testing::modelBytes();
+const std::string kSprite = testing::spriteBytes();
 const Files kEverythingFound = {
     {"cstrike/maps/de_a.bsp", mapWith(kEverything, true, 2)},
-    {"valve/halflife.wad", "WAD3"},
-    {"cstrike_hd/models/tree.mdl", "IDST"},
-    {"cstrike/models/glass.mdl", "IDST"},
-    {"cstrike/sprites/laser.spr", "IDSP"},
-    {"valve/sprites/end.spr", "IDSP"},
-    {"cstrike_downloads/sprites/smoke.spr", "IDSP"},
-    {"cstrike_addon/sprites/flash.spr", "IDSP"},
+    {"valve/halflife.wad", kWad},
+    {"cstrike_hd/models/tree.mdl", kModel},
+    {"cstrike/models/glass.mdl", kModel},
+    {"cstrike/sprites/laser.spr", kSprite},
+    {"valve/sprites/end.spr", kSprite},
+    {"cstrike_downloads/sprites/smoke.spr", kSprite},
+    // The server's own folder, beside valve.
+    {"sprites/flash.spr", kSprite},
     {"cstrike/sound/ambience/wind.wav", "RIFF"},
     {"valve/sound/buttons/b1.wav", "RIFF"},
     {"valve_hd/sound/misc/talk.wav", "RIFF"},
@@ -149,7 +156,7 @@ const MapCase kMapCases[] = {
      {{kMapFile,
        mapWith(entity("worldspawn", {"wad", "c:\\\\maps\\\\de_a.wad;\\\\valve\\\\halflife.wad"}),
                true)},
-      {"valve/halflife.wad", "WAD3"}},
+      {"valve/halflife.wad", kWad}},
      kMapFile + ": error: WAD 'de_a.wad' (worldspawn's wad, for the textures it holds)" +
          kSearched + ": the server stops (\"couldn't open de_a.wad\")\n" + kInRotation},
     {"missing models and sprites",
@@ -165,26 +172,28 @@ const MapCase kMapCases[] = {
          ": the server stops (\"Mod_LoadModel: sprites\\\\flash.spr not found\")\n" + kInRotation},
     {"a model in other letter case",
      {{kMapFile, mapWith(kWorld + entity("cycler", {"model", "Models/Tree.mdl"}))},
-      {"cstrike/models/tree.mdl", "IDST"}},
+      {"cstrike/models/tree.mdl", kModel}},
      kMapFile +
          ": warning: model Models/Tree.mdl (cycler's model) is there only in other "
-         "letter case, as cstrike/models/tree.mdl: the server stops where its file "
-         "system tells letter case, and web servers that serve downloads always do\n" +
+         "letter case, as cstrike/models/tree.mdl: the server finds it (its file system "
+         "ignores letter case), but web servers that serve downloads tell letter case, so "
+         "players can't download it\n" +
          kInRotation},
     {"more model slots than the server has",
      {{kMapFile, mapWith(kWorld, false, 512)}},
      kMapFile +
-         ": error: takes 513 of the server's 512 model slots before the game's own (512 "
-         "for the world and its brush models, 0 for the models and sprites its entities "
-         "name, 1 kept empty): the server stops\n" +
+         ": error: takes 681 of the server's 512 model slots (512 for the world and its brush "
+         "models, 168 for the game's own, 0 for the models and sprites its entities load, 1 "
+         "kept empty): the server stops (\"PF_precache_model_I: Model '...' failed to precache "
+         "because the item count is over the 512 limit.\")\n" +
          kInRotation},
     {"model slots close to the limit",
-     {{kMapFile, mapWith(kWorld + entity("cycler", {"model", "models/tree.mdl"}), false, 460)},
-      {"cstrike/models/tree.mdl", "IDST"}},
+     {{kMapFile, mapWith(kWorld + entity("cycler", {"model", "models/tree.mdl"}), false, 300)},
+      {"cstrike/models/tree.mdl", kModel}},
      kMapFile +
-         ": note: takes 462 of the server's 512 model slots before the game's own (460 "
-         "for the world and its brush models, 1 for the models and sprites its entities "
-         "name, 1 kept empty): close to the limit\n" +
+         ": note: takes 470 of the server's 512 model slots (300 for the world and its brush "
+         "models, 168 for the game's own, 1 for the models and sprites its entities load, 1 "
+         "kept empty): close to the limit\n" +
          kInRotation,
      0},
     {"what players miss",
@@ -247,8 +256,8 @@ protected:
 
     void put(const Files& files, const std::string& cycle) {
         stdfs::remove_all(dir.path() / "cstrike");
-        for (const char* sibling :
-             {"cstrike_addon", "cstrike_hd", "cstrike_downloads", "valve_hd", "valve"})
+        for (const char* sibling : {"cstrike_addon", "cstrike_hd", "cstrike_downloads", "valve_hd",
+                                    "valve", "sprites", "models"})
             stdfs::remove_all(dir.path() / sibling);
         stdfs::create_directories(dir.path() / "cstrike" / "maps");
         writeBytes(dir.file("cstrike/mapcycle.txt"), cycle);
@@ -275,6 +284,253 @@ TEST_F(MapFileCheckTest, NamesEachFaultWithItsFileAndRotationLine) {
         EXPECT_EQ(out, c.out);
         EXPECT_EQ(status, c.status);
     }
+}
+
+// A map with textures from WADs, a wad key naming `wad`, and `more` entities.
+std::string wadMap(const std::string& wad, const std::string& more = "", std::uint32_t models = 1) {
+    return mapWith(entity("worldspawn", {"wad", wad}) + more, true, models);
+}
+
+std::string many(int count, const std::function<std::string(int)>& make) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += make(i);
+    return text;
+}
+
+// The map with its first embedded texture's palette claiming more colours than its lump holds.
+std::string paletteOverLump() {
+    std::string bytes = mapFileBytes({.textures = {{"lava", 16, 16, false, false}}});
+    const std::size_t count = bytes.find("lava") + 40 + 16 * 16 * 85 / 64;
+    bytes[count] = '\xFF';
+    bytes[count + 1] = '\xFF';
+    return bytes;
+}
+
+std::string withLumpLength(std::string bytes, int lump, std::uint32_t length) {
+    testing::putLittleEndian32(bytes, 8 + 8 * static_cast<std::size_t>(lump), length);
+    return bytes;
+}
+
+struct RuleCase {
+    const char* rule; // and the engine's or the game's function it follows
+    Files files;
+    // Each must be in what the check prints; none at all, and a clean exit, when empty.
+    Lines found;
+    int status = 1;
+};
+
+const RuleCase kRuleCases[] = {
+    // 1. Files that exist but are broken.
+    {"TEX_InitFromWad, SafeRead: an empty WAD",
+     {{kMapFile, wadMap("a.wad")}, {"cstrike/a.wad", ""}},
+     {"error: WAD 'a.wad' (worldspawn's wad, for the textures it holds), cstrike/a.wad, is empty: "
+      "the server stops (\"SafeRead: File read failure\")"}},
+    {"TEX_InitFromWad: an HTML page where a WAD should be",
+     {{kMapFile, wadMap("a.wad")}, {"cstrike/a.wad", "<html><body>404</body></html>"}},
+     {"cstrike/a.wad, is an HTML page, not a WAD (it starts '<htm'): the server stops "
+      "(\"TEX_InitFromWad: a.wad isn't a wadfile\")"}},
+    {"TEX_InitFromWad, SafeRead: a WAD's directory past its end",
+     {{kMapFile, wadMap("a.wad")}, {"cstrike/a.wad", testing::wadBytes(3).substr(0, 40)}},
+     {"cstrike/a.wad, lists 3 textures at 12, past its end at 40: the server stops "
+      "(\"SafeRead: File read failure\")"}},
+    {"Mod_LoadModel, Mod_LoadBrushModel: an HTML page where a sprite should be",
+     {{kMapFile, mapWith(kWorld + entity("env_sprite", {"model", "sprites/a.spr"}))},
+      {"cstrike/sprites/a.spr", "<!DOCTYPE html>"}},
+     {"error: sprite sprites/a.spr (env_sprite's model), cstrike/sprites/a.spr, is an HTML page, "
+      "not a model or sprite (it starts '<!DO'): the server stops (\"Mod_LoadBrushModel: "
+      "sprites/a.spr has wrong version number (1329865020 should be 30)\")"}},
+    {"Mod_LoadModel: an empty model",
+     {{kMapFile, mapWith(kWorld + entity("cycler", {"model", "models/a.mdl"}))},
+      {"cstrike/models/a.mdl", ""}},
+     {"model models/a.mdl (cycler's model), cstrike/models/a.mdl, is empty: the server stops"}},
+    {"Mod_LoadSpriteModel: a sprite of another version",
+     {{kMapFile, mapWith(kWorld + entity("env_sprite", {"model", "sprites/a.spr"}))},
+      {"cstrike/sprites/a.spr", std::string("IDSP\1\0\0\0sprite", 14)}},
+     {"is a sprite of version 1: the server stops (\"Mod_LoadSpriteModel: sprites/a.spr has "
+      "wrong version number (1 should be 2)\")"}},
+    // 2. The wad key as the engine reads it (Mod_LoadEntities, TEX_InitFromWad, COM_FileBase).
+    {"COM_FileBase: jungle_v1.1.wad opens jungle_v1.1",
+     {{kMapFile, wadMap("c:/maps/jungle_v1.1.wad")}, {"cstrike/jungle_v1.1.wad", kWad}},
+     {"error: WAD 'jungle_v1.1' (worldspawn's wad, for the textures it holds, as the engine opens "
+      "'c:/maps/jungle_v1.1.wad': it adds .wad only to a name without a dot) is in none of the "
+      "folders the server searches: the server stops (\"couldn't open jungle_v1.1\")"}},
+    {"TEX_InitFromWad: entries are not trimmed",
+     {{kMapFile, wadMap("a.wad; b.wad")}, {"cstrike/a.wad", kWad}, {"cstrike/b.wad", kWad}},
+     {"WAD ' b.wad' (worldspawn's wad, for the textures it holds) is in none of the folders"}},
+    {"TEX_InitFromWad: a name holding pldecal or tempdecal is skipped",
+     {{kMapFile, wadMap("my_pldecal2.wad;old_tempdecal.wad;a.wad")}, {"cstrike/a.wad", kWad}},
+     {},
+     0},
+    {"Mod_LoadEntities: no wad key while textures come from WADs",
+     {{kMapFile, mapWith(kWorld, true)}},
+     {"error: the world has no wad key, yet its textures come from WADs"}},
+    {"Mod_LoadEntities: the first wad of the world counts",
+     {{kMapFile, mapWith(entity("worldspawn", {"wad", "a.wad", "wad", "gone.wad"}), true)},
+      {"cstrike/a.wad", kWad}},
+     {},
+     0},
+    // 3. Model slots (SV_SpawnServer, PF_precache_model_I, the game's CWorld::Precache).
+    {"PF_precache_model_I: 400 models are too many beside the game's",
+     {{kMapFile,
+       mapWith(
+           kWorld +
+           many(
+               400,
+               [](int i) {
+                   return entity("env_sprite", {"model", "sprites/s" + std::to_string(i) + ".spr"});
+               }))}},
+     {"error: takes 570 of the server's 512 model slots (1 for the world and its brush models, "
+      "168 for the game's own, 400 for the models and sprites its entities load, 1 kept empty)"}},
+    {"PF_precache_model_I: models/a.mdl and models\\a.mdl take two slots",
+     {{kMapFile, mapWith(kWorld + entity("cycler", {"model", "models/a.mdl"}) +
+                             entity("cycler", {"model", "models\\a.mdl"}),
+                         false, 341)},
+      {"cstrike/models/a.mdl", kModel}},
+     {"note: takes 512 of the server's 512 model slots (341 for the world and its brush models, "
+      "168 for the game's own, 2 for the models and sprites its entities load, 1 kept empty): "
+      "close to the limit"},
+     0},
+    // 4. Entity text the engine rejects (COM_Parse, ED_LoadFromFile, ED_ParseEdict).
+    {"COM_Parse: a byte-order mark is no blank",
+     {{kMapFile, mapWith("\xEF\xBB\xBF" + kWorld)}},
+     {"error: its entity text can't be parsed: the server stops (\"ED_LoadFromFile: found "
+      "\\xEF\\xBB\\xBF when expecting {\")"}},
+    {"SuckOutClassname: an entity without a class",
+     {{kMapFile, mapWith(kWorld + "{\n\"origin\" \"0 0 0\"\n}\n")}},
+     {"(\"ED_LoadFromFile: found origin when expecting {\")"}},
+    {"ED_LoadFromFile: an empty block",
+     {{kMapFile, mapWith(kWorld + "{ }\n")}},
+     {"(\"ED_LoadFromFile: found } when expecting {\")"}},
+    {"COM_Parse: a value of 1,024 bytes",
+     {{kMapFile, mapWith(kWorld + entity("info_target", {"message", std::string(1024, 'm')}))}},
+     {"error: a key or value of 1023 bytes or more ('mmmmmmmmmmmmmmmmmmmmmmmm...'): the engine "
+      "cuts it there"}},
+    {"ED_LoadFromFile: no entities at all",
+     {{kMapFile, mapWith("")}},
+     {"error: it has no entities, not even the world"}},
+    {"ED_LoadFromFile: the world not first",
+     {{kMapFile, mapWith(entity("info_player_start", {}) + kWorld)}},
+     {"error: the first entity is 'info_player_start', not the world"}},
+    // 5. References the engine can't resolve.
+    {"PF_setmodel_I: *N past the map's brush models",
+     {{kMapFile, mapWith(kWorld + entity("func_door", {"model", "*3"}), false, 3)}},
+     {"error: func_door (entity 1)'s model *3 is no brush model of the map, which has *1 to *2: "
+      "the server stops (\"PF_setmodel_I: no precache: *3\")"}},
+    {"Mod_FindName: a model path of 64 characters or more",
+     {{kMapFile,
+       mapWith(kWorld + entity("cycler", {"model", "models/" + std::string(60, 'x') + ".mdl"}))},
+      {"cstrike/models/" + std::string(60, 'x') + ".mdl", kModel}},
+     {"error: model models/" + std::string(56, 'x') +
+      " (cycler's model), the first 63 characters "
+      "the engine keeps of models/" +
+      std::string(60, 'x') + ".mdl, is in none of the folders"}},
+    {"PF_setmodel_I: a brush entity's model nothing precaches",
+     {{kMapFile, mapWith(kWorld + entity("func_wall", {"model", "models/a.mdl"}) +
+                         entity("cycler", {"model", "models/a.mdl"}) +
+                         entity("func_wall", {"model", "models/A.mdl"}))},
+      {"cstrike/models/a.mdl", kModel}},
+     {"error: func_wall (entity 1)'s model models/a.mdl is which nothing loads before it: the "
+      "server stops (\"PF_setmodel_I: no precache: models/a.mdl\")"}},
+    {"PF_precache_model_I: a class that always loads its model given none",
+     {{kMapFile, mapWith(kWorld + entity("env_sprite", {}))}},
+     {"error: env_sprite (entity 1) has no model, which its class loads: the server stops "
+      "(\"PF_precache_model_I: Bad string ''\")"}},
+    {"ED_Alloc, COM_EntsForPlayerSlots: more entities than any server has",
+     {{kMapFile, mapWith(kWorld + many(1400, [](int) { return entity("info_target", {}); }))}},
+     {"error: its 1400 entities besides the world are more than even maxplayers 32 leaves room "
+      "for (1332;"}},
+    {"COM_EntsForPlayerSlots: entities that need a larger server",
+     {{kMapFile, mapWith(kWorld + many(950, [](int) { return entity("info_target", {}); }))}},
+     {"note: its 950 entities besides the world fit only where maxplayers is 5 or more"},
+     0},
+    {"Mod_LoadTextures: an animated texture with a gap",
+     {{kMapFile, mapFileBytes({.textures = {{"+0lava", 16, 16, false, false},
+                                            {"+2lava", 16, 16, false, false}}})}},
+     {"error: animated texture '+0lava' lacks its frame 1: the server stops "
+      "(\"Mod_LoadTextures: Missing frame 1 of +0lava\")"}},
+    {"Mod_LoadTextures: an animated texture with a bad frame",
+     {{kMapFile, mapFileBytes({.textures = {{"+Klava", 16, 16, false, false}}})}},
+     {"(\"Mod_LoadTextures: Bad animating texture +Klava\")"}},
+    {"Mod_LoadTextures: an embedded texture past its lump",
+     {{kMapFile, paletteOverLump()}},
+     {"error: texture 'lava' (16x16) runs past the textures lump"}},
+    // 6. Memory: no lump larger than the largest hunk is read.
+    {"Hunk_AllocName: an entity lump larger than 128 MB",
+     {{kMapFile, withLumpLength(mapFileBytes({}), 0, 199'000'000)}},
+     {"error: the entities lump is 199000000 bytes, more than the 128 MB a server's memory can "
+      "hold: the server stops"}},
+    // 7.-10. What the server loads.
+    {"Mod_LoadBrushModel: an empty lump anywhere",
+     {{kMapFile, withLumpLength(mapFileBytes({}), 3, 0)}},
+     {},
+     0},
+    {"ED_LoadFromFile: spawnflag 2048 frees the entity unspawned",
+     {{kMapFile, mapWith(kWorld + entity("env_sprite",
+                                         {"model", "sprites/gone.spr", "spawnflags", "2049"}))}},
+     {},
+     0},
+    {"CPointEntity, GetEntityInit: models no class loads",
+     {{kMapFile, mapWith(kWorld + entity("info_player_start", {"model", "models/editor.mdl"}) +
+                         entity("my_editor_thing", {"model", "models/gone.mdl"}) +
+                         entity("env_beam", {"model", "sprites/gone.spr"}))}},
+     {},
+     0},
+    {"COM_DefaultExtension: an entry without .wad, another in other case",
+     {{kMapFile, wadMap("xeno;\\\\valve\\\\halflife.WAD")},
+      {"cstrike/xeno.wad", kWad},
+      {"valve/halflife.wad", kWad}},
+     {},
+     0},
+    {"the file system: a doubled slash",
+     {{kMapFile, mapWith(kWorld + entity("env_sprite", {"model", "sprites//c.spr"}))},
+      {"cstrike/sprites/c.spr", kSprite}},
+     {},
+     0},
+    // 11. Search order (FileSystem_SetGameDirectory).
+    {"FileSystem_SetGameDirectory: no add-on folder",
+     {{kMapFile, mapWith(kWorld + entity("cycler", {"model", "models/a.mdl"}))},
+      {"cstrike_addon/models/a.mdl", kModel}},
+     {"error: model models/a.mdl (cycler's model) is in none of the folders the server searches"}},
+    {"FileSystem_SetGameDirectory: the server's own folder",
+     {{kMapFile, mapWith(kWorld + entity("cycler", {"model", "models/a.mdl"}))},
+      {"models/a.mdl", kModel}},
+     {},
+     0},
+};
+
+TEST_F(MapFileCheckTest, EachRuleAsTheEngineAndTheGameHaveIt) {
+    for (const RuleCase& c : kRuleCases) {
+        SCOPED_TRACE(c.rule);
+        put(c.files, "de_a\r\n");
+        const auto [status, out] = run();
+        if (c.found.empty()) {
+            EXPECT_EQ(out, "");
+        }
+        for (const std::string& finding : c.found)
+            EXPECT_NE(out.find(finding), std::string::npos) << out;
+        EXPECT_EQ(status, c.status);
+    }
+}
+
+TEST_F(MapFileCheckTest, ReadsAMapAnotherProgramHolds) {
+    put({{kMapFile, kMap}}, "de_a\r\n");
+    const testing::FileHeldOpen held(dir.file(kMapFile), testing::HeldFor::Writing);
+    const auto [status, out] = run();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(MapFileCheckTest, OneMapsFaultHidesNoOtherMapsFindings) {
+    put({{kMapFile, withLumpLength(mapFileBytes({}), 0, 199'000'000)},
+         {"cstrike/maps/de_b.bsp", mapWith(kWorld + entity("env_sprite", {}))}},
+        "de_a\r\nde_b\r\n");
+    const auto [status, out] = run();
+    EXPECT_NE(out.find("de_a.bsp: error: the entities lump is 199000000 bytes"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("de_b.bsp: error: env_sprite (entity 1) has no model"), std::string::npos)
+        << out;
+    EXPECT_EQ(status, 1);
 }
 
 } // namespace

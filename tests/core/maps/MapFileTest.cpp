@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rotaplan {
@@ -77,9 +79,12 @@ const ReadCase kReadCases[] = {
     {"cut in its models lump",
      mapFileBytes({.models = 3, .cutAt = 124 + 44 + 100}),
      {"cut short: the models lump (192 bytes at 156) runs past the file's end at 268"}},
+    // Mod_LoadBrushModel's loaders never read an empty lump, wherever it is said to lie.
+    {"an empty lump at an offset below zero", patched(kClean, lumpField(5, 0), 0xFFFFFFF0u), {}},
+    {"an empty lump past the end", patched(kClean, lumpField(9, 0), 0x7FFFFFF0u), {}},
     {"a lump offset below zero",
-     patched(kClean, lumpField(5, 0), 0xFFFFFFF0u),
-     {"cut short: the nodes lump (0 bytes at -16) runs past the file's end at 220"}},
+     patched(mapFileBytes({.lumpLengths = {{5, 24}}}), lumpField(5, 0), 0xFFFFFFF0u),
+     {"cut short: the nodes lump (24 bytes at -16) runs past the file's end at 244"}},
     {"a funny lump size",
      mapFileBytes({.lumpLengths = {{1, 30}, {7, 40}}}),
      {"the planes lump's 30 bytes are no whole number of its 20-byte records: the server stops "
@@ -154,17 +159,26 @@ TEST(MapFileTest, ReadsOnlyTheHeaderAndItsThreeLumps) {
 }
 
 TEST(MapFileTest, AllocatesNothingFromALengthPastTheFile) {
-    // Lengths that claim gigabytes in a file of a few hundred bytes.
-    for (int lump : {0, 2, 14}) {
-        SCOPED_TRACE(lump);
-        const std::string bytes = patched(kTextured, lumpField(lump, 1), 0x7FFFFFF0u);
-        BytesFile file(bytes);
-        const MapFileContents contents = readMapFile(file);
-        ASSERT_EQ(contents.errors.size(), 1u);
-        EXPECT_TRUE(contents.errors[0].starts_with("cut short: the ")) << contents.errors[0];
-        EXPECT_FALSE(file.askedOutside());
-        EXPECT_LE(file.bytesRead(), kTextured.size());
+    // Lengths that claim up to the largest lump a server holds, or gigabytes past it, in a file
+    // of a few hundred bytes.
+    for (const auto& [length, error] :
+         {std::pair{0x07FFFFF0u, "cut short: the "}, std::pair{0x7FFFFFF0u, "the "}}) {
+        for (int lump : {0, 2, 14}) {
+            SCOPED_TRACE(lump);
+            const std::string bytes = patched(kTextured, lumpField(lump, 1), length);
+            BytesFile file(bytes);
+            const MapFileContents contents = readMapFile(file);
+            ASSERT_EQ(contents.errors.size(), 1u);
+            EXPECT_TRUE(contents.errors[0].starts_with(error)) << contents.errors[0];
+            EXPECT_FALSE(file.askedOutside());
+            EXPECT_LE(file.bytesRead(), kTextured.size());
+        }
     }
+    EXPECT_EQ(
+        readMapFile(*std::make_unique<BytesFile>(patched(kTextured, lumpField(0, 1), 0x7FFFFFF0u)))
+            .errors,
+        std::vector<std::string>{"the entities lump is 2147483632 bytes, more than the 128 MB "
+                                 "a server's memory can hold: the server stops"});
 }
 
 TEST(MapFileTest, TheSampleMapsAndSeedsAreTheWritersOwn) {

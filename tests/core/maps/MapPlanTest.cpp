@@ -19,7 +19,7 @@ using testing::mapGeometryBytes;
 MapPlan planOf(const std::string& bytes) {
     testing::BytesFile file(bytes);
     const MapGeometry geometry = readMapGeometry(file);
-    return mapPlan(geometry, mapFacts(geometry, parseEntities(geometry.entities)));
+    return mapPlan(geometry, mapFacts(geometry));
 }
 
 MapPlan planOfWorld(std::vector<GeometryFace> faces) {

@@ -21,7 +21,7 @@ TEST(PlanSvgTest, DrawsThePlanNorthUpInTheWorldsUnits) {
     const std::string bytes = testing::mapGeometryBytes(testing::planTestMap());
     testing::BytesFile file(bytes);
     const MapGeometry geometry = readMapGeometry(file);
-    const MapPlan plan = mapPlan(geometry, mapFacts(geometry, parseEntities(geometry.entities)));
+    const MapPlan plan = mapPlan(geometry, mapFacts(geometry));
     const std::string svg = planSvg(plan);
 
     EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "));
