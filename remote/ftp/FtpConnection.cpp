@@ -2,6 +2,7 @@
 
 #include "fs/AccessError.h"
 #include "remote/common/RemoteBounds.h"
+#include "remote/common/SizeMismatch.h"
 
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -401,7 +402,8 @@ bool FtpConnection::isFolder(const std::string& path, const std::string& shownNa
     }
 }
 
-std::string FtpConnection::download(const std::string& path, const std::string& shownName) {
+std::string FtpConnection::download(const std::string& path, const std::string& shownName,
+                                    std::uint64_t size) {
     std::string bytes;
     bool tooLarge = false;
     std::function<bool(std::string_view)> sink = [&](std::string_view piece) {
@@ -421,8 +423,13 @@ std::string FtpConnection::download(const std::string& path, const std::string& 
     if (tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         throw AccessError("Cannot read file \"" + shownName + "\". It is larger than " +
                           std::to_string(remote::kLargestFile / (1024 * 1024)) + " MiB");
-    if (code != CURLE_OK)
+    if (code != CURLE_OK && code != CURLE_PARTIAL_FILE)
         fail("Cannot read file", shownName, code);
+    // A transfer may end early and still be called complete.
+    if (bytes.size() != size)
+        throw AccessError("Cannot read file \"" + shownName + "\". " +
+                          (bytes.size() < size ? remote::sentFewerBytes(bytes.size(), size)
+                                               : remote::sentMoreBytes(size)));
     return bytes;
 }
 

@@ -41,8 +41,9 @@ public:
     // AccessError naming `shownName` when the server can't be asked.
     std::optional<RemoteFile> statFile(const std::string& path, const std::string& shownName);
     bool isFolder(const std::string& path, const std::string& shownName);
-    // The file's bytes, refused beyond kLargestFile.
-    std::string download(const std::string& path, const std::string& shownName);
+    // The file's bytes, refused beyond kLargestFile, and when there are other than `size` of
+    // them, the size the server reported.
+    std::string download(const std::string& path, const std::string& shownName, std::uint64_t size);
     std::string downloadRange(const std::string& path, const std::string& shownName,
                               std::uint64_t offset, std::size_t size);
     void upload(const std::string& path, std::string_view bytes, const std::string& shownName);

@@ -3,6 +3,7 @@
 #include "fs/AccessError.h"
 #include "fs/AsciiCase.h"
 #include "fs/MaskMatch.h"
+#include "remote/common/SizeMismatch.h"
 #include "remote/ftp/FtpConnection.h"
 #include "remote/ftp/FtpSave.h"
 
@@ -118,9 +119,9 @@ public:
         : connection_(connection), path_(std::move(path)), shownName_(std::move(shownName)) {
         const std::optional<RemoteFile> file = connection_.statFile(path_, shownName_);
         if (!file)
-            throw AccessError(
-                "Cannot open file \"" + shownName_ + "\". " +
-                (connection_.lastError().empty() ? "Not a regular file" : connection_.lastError()));
+            throw AccessError("Cannot open file \"" + shownName_ + "\". " +
+                              (connection_.lastError().empty() ? "It is not a regular file"
+                                                               : connection_.lastError()));
         size_ = file->size;
     }
 
@@ -129,9 +130,11 @@ public:
     std::size_t read(std::uint64_t offset, char* data, std::size_t size) override {
         if (offset >= size_ || size == 0)
             return 0;
-        const std::string bytes = connection_.downloadRange(
-            path_, shownName_, offset,
-            static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset)));
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+        const std::string bytes = connection_.downloadRange(path_, shownName_, offset, wanted);
+        if (bytes.size() < wanted)
+            throw AccessError("Cannot read file \"" + shownName_ + "\". " +
+                              remote::sentFewerBytes(offset + bytes.size(), size_));
         std::copy(bytes.begin(), bytes.end(), data);
         return bytes.size();
     }
@@ -191,10 +194,10 @@ LoadedCycleFile FtpGameFolder::readCycleFile() {
     const std::optional<RemoteFile> file = ftp.statFile(pathOf(kCycleFile), shown);
     if (!file)
         throw AccessError("Cannot open file \"" + shown + "\". " +
-                          (ftp.lastError().empty() ? "Not a regular file" : ftp.lastError()));
+                          (ftp.lastError().empty() ? "It is not a regular file" : ftp.lastError()));
     LoadedCycleFile loaded;
     loaded.stamp = stampOf(*file);
-    loaded.bytes = ftp.download(pathOf(kCycleFile), shown);
+    loaded.bytes = ftp.download(pathOf(kCycleFile), shown, file->size);
     return loaded;
 }
 

@@ -2,11 +2,10 @@
 
 #include "fs/AccessError.h"
 #include "fs/AsciiCase.h"
+#include "remote/common/SizeMismatch.h"
 #include "remote/sftp/SftpFiles.h"
 
 #include <libssh/sftp.h>
-
-#include <fcntl.h>
 
 #include <map>
 
@@ -85,41 +84,36 @@ public:
     RemoteFileRanges(SshConnection& connection, const std::string& path, std::string shownName)
         : connection_(connection), shownName_(std::move(shownName)) {
         Attributes attributes;
-        {
-            const StallWatchdog::Call call(connection_.watchdog());
-            file_.reset(sftp_open(connection_.sftp(), path.c_str(), O_RDONLY, 0));
-            if (file_)
-                attributes.reset(sftp_fstat(file_.get()));
-        }
-        if (!file_ || !attributes)
-            throw AccessError("Cannot open file \"" + shownName_ + "\". " +
-                              connection_.lastError());
-        if (attributes->type != SSH_FILEXFER_TYPE_REGULAR)
-            throw AccessError("Cannot open file \"" + shownName_ + "\". Not a regular file");
+        file_ = openRegularFile(connection_, path, shownName_, attributes);
         size_ = attributes->size;
     }
 
     std::uint64_t size() const override { return size_; }
 
     std::size_t read(std::uint64_t offset, char* data, std::size_t size) override {
+        if (offset >= size_)
+            return 0;
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
         const StallWatchdog::Call call(connection_.watchdog());
         if (sftp_seek64(file_.get(), offset) != 0)
-            fail();
+            fail(connection_.lastError());
         std::size_t done = 0;
-        while (done < size) {
-            const ssize_t got = sftp_read(file_.get(), data + done, std::min(size - done, kChunk));
+        while (done < wanted) {
+            // Short answers are asked again for the rest, up to the size the server reported.
+            const ssize_t got =
+                sftp_read(file_.get(), data + done, std::min(wanted - done, kChunk));
             if (got < 0)
-                fail();
+                fail(connection_.lastError());
             if (got == 0)
-                break;
+                fail(remote::sentFewerBytes(offset + done, size_));
             done += static_cast<std::size_t>(got);
         }
         return done;
     }
 
 private:
-    [[noreturn]] void fail() const {
-        throw AccessError("Cannot read file \"" + shownName_ + "\". " + connection_.lastError());
+    [[noreturn]] void fail(const std::string& why) const {
+        throw AccessError("Cannot read file \"" + shownName_ + "\". " + why);
     }
 
     SshConnection& connection_;

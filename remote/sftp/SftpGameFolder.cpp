@@ -8,8 +8,6 @@
 #include "remote/sftp/SftpSave.h"
 #include "remote/sftp/SshConnection.h"
 
-#include <fcntl.h>
-
 namespace rotaplan::sftp {
 
 namespace {
@@ -155,29 +153,11 @@ bool SftpGameFolder::hasMapsFolder() {
 
 LoadedCycleFile SftpGameFolder::readCycleFile() {
     SshConnection& ssh = connection();
-    const std::string shown = cycleFileName();
-    File file;
-    {
-        const StallWatchdog::Call call(ssh.watchdog());
-        file.reset(sftp_open(ssh.sftp(), pathOf(kCycleFile).c_str(), O_RDONLY, 0));
-    }
-    if (!file)
-        throw AccessError("Cannot open file \"" + shown + "\". " + ssh.lastError());
     Attributes attributes;
-    {
-        const StallWatchdog::Call call(ssh.watchdog());
-        attributes.reset(sftp_fstat(file.get()));
-    }
-    if (!attributes)
-        throw AccessError("Cannot open file \"" + shown + "\". " + ssh.lastError());
-    if (attributes->type != SSH_FILEXFER_TYPE_REGULAR)
-        throw AccessError("Cannot open file \"" + shown + "\". Not a regular file");
-    if (attributes->size > kLargestFile)
-        throw AccessError("Cannot read file \"" + shown + "\". It is larger than " +
-                          std::to_string(kLargestFile / (1024 * 1024)) + " MiB");
+    const File file = openRegularFile(ssh, pathOf(kCycleFile), cycleFileName(), attributes);
     LoadedCycleFile loaded;
     loaded.stamp = stampOf(*attributes);
-    loaded.bytes = readRest(ssh, file.get(), shown);
+    loaded.bytes = readWhole(ssh, file.get(), attributes->size, cycleFileName());
     return loaded;
 }
 

@@ -109,7 +109,8 @@ private:
 };
 
 fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target,
-                             const std::string& path, const fs::ContentPieces& content) {
+                             const std::string& path, std::uint64_t oldSize,
+                             const fs::ContentPieces& content) {
     File file;
     {
         const StallWatchdog::Call call(connection.watchdog());
@@ -117,7 +118,7 @@ fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target
     }
     if (!file)
         refuseSave(target, connection.lastError());
-    const std::string old = readRest(connection, file.get(), target.shownName);
+    const std::string old = readWhole(connection, file.get(), oldSize, target.shownName);
     std::uint64_t size = 0;
     bool written = sftp_seek64(file.get(), 0) == 0 && content([&](std::string_view piece) {
                        size += piece.size();
@@ -208,11 +209,11 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
             refuseSave(target, connection.lastError());
     }
     if (old && old->type != SSH_FILEXFER_TYPE_REGULAR)
-        refuseSave(target, "Not a regular file");
+        refuseSave(target, "It is not a regular file");
     if (expected != nullptr && (old ? stampOf(*old) : fs::FileStamp{}) != *expected)
         throw FileChanged(target.shownName + " was changed by another program since it was read");
     if (link)
-        return rewriteInPlace(connection, target, path, content);
+        return rewriteInPlace(connection, target, path, old->size, content);
 
     const std::string temporary =
         remotePath(target.folder, leftoverName(target.name, kTemporaryEnd));
@@ -226,14 +227,14 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
         // Some hosting panels let the file be written but nothing be made beside it.
         if (!old || !connection.usable())
             refuseSave(target, connection.lastError());
-        return rewriteInPlace(connection, target, path, content);
+        return rewriteInPlace(connection, target, path, old->size, content);
     }
     if (old && !carried(connection, file.get(), temporary, *old)) {
         file.reset();
         removeQuietly(connection, temporary);
         if (!connection.usable())
             refuseSave(target, connection.lastError());
-        return rewriteInPlace(connection, target, path, content);
+        return rewriteInPlace(connection, target, path, old->size, content);
     }
     const bool written =
         content([&](std::string_view piece) { return writeAll(connection, file.get(), piece); }) &&

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace rotaplan::testing {
 namespace {
 
@@ -145,6 +149,22 @@ TEST_P(FtpServerTest, TheOldModeIsKeptOrTheLossSaid) {
                                                      "kept"))
             << notes[0];
     }
+}
+
+// A read of a FIFO would hang the server until something wrote to it; the servers refuse to
+// give its size, and nothing more is asked.
+TEST_P(FtpServerTest, AFifoIsRefusedBeforeAnyRead) {
+    stdfs::remove(cycleFile());
+    ASSERT_EQ(::mkfifo(cycleFile().c_str(), 0644), 0);
+    // A server left waiting on it is set free at the end: a writer comes and goes.
+    const struct Release {
+        std::string fifo;
+        ~Release() { ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK)); }
+    } release{cycleFile()};
+    const std::unique_ptr<GameFolder> folder = open();
+    const std::string refused = thrownMessage([&] { folder->readCycleFile(); });
+    EXPECT_TRUE(refused.starts_with("Cannot open file \"" + address() + "/mapcycle.txt\". "))
+        << refused;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest,

@@ -56,6 +56,28 @@ TEST_F(FtpHabitsTest, AnUploadTheServerCutShortIsNotPutInPlace) {
     EXPECT_EQ(folderNames(folder_), (std::vector<std::string>{"mapcycle.txt", "maps"}));
 }
 
+// A transfer shorter than the size the server reported, though it says it is complete: the rest
+// would be taken for the end of the rotation, or of the map.
+TEST_F(FtpHabitsTest, ATransferShorterThanTheFileIsRefused) {
+    if (!start({.tls = false, .truncateDownloadsAt = 5000}))
+        GTEST_SKIP() << server_->refusal();
+    const std::string content(20000, 'x');
+    writeBytes(cycleFile(), content);
+    writeBytes(mapsFolder() + "/de_big.bsp", content);
+    const std::unique_ptr<GameFolder> folder = open();
+    const std::string why =
+        "The server sent 5000 of the 20000 bytes it reported; the file may have changed while "
+        "it was read";
+    EXPECT_EQ(thrownMessage([&] { folder->readCycleFile(); }),
+              "Cannot read file \"" + address() + "/mapcycle.txt\". " + why);
+    const std::unique_ptr<FileRanges> map = folder->openFile("cstrike/maps/de_big.bsp");
+    std::string range(8000, '\0');
+    EXPECT_EQ(thrownMessage([&] { map->read(0, range.data(), range.size()); }),
+              "Cannot read file \"" + address() + "/maps/de_big.bsp\". " +
+                  "The server sent 5000 of the 20000 bytes it reported; the file may have "
+                  "changed while it was read");
+}
+
 TEST_F(FtpHabitsTest, AServerThatWontRenameOverAFileGetsTheBackupSequence) {
     if (!start({.tls = false, .refuseRenameOver = true}))
         GTEST_SKIP() << server_->refusal();
@@ -66,6 +88,8 @@ TEST_F(FtpHabitsTest, AServerThatWontRenameOverAFileGetsTheBackupSequence) {
     EXPECT_EQ(readBytes(cycleFile()), "de_new\r\n");
     EXPECT_EQ(folderNames(folder_), (std::vector<std::string>{"mapcycle.txt", "maps"}));
     EXPECT_EQ(folder->readCycleFile().stamp, written);
+    // The plain rename was tried, and refused.
+    EXPECT_NE(server_->log().find("Can't rename over an existing file."), std::string::npos);
 }
 
 // Names alone tell no file from a folder: each is asked about.

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,23 +33,6 @@ TestCertificate makeCertificate(const TempDir& folder) {
     while (made.fingerprint.ends_with('\n'))
         made.fingerprint.pop_back();
     return made;
-}
-
-// Runs the program with its output to `log`; its process id.
-pid_t spawn(const std::vector<std::string>& command, const std::string& log, int outputPipe) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int logFile = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(outputPipe >= 0 ? outputPipe : logFile, 1);
-        ::dup2(logFile, 2);
-        std::vector<char*> arguments;
-        for (const std::string& argument : command)
-            arguments.push_back(const_cast<char*>(argument.c_str()));
-        arguments.push_back(nullptr);
-        ::execv(arguments[0], arguments.data());
-        ::_exit(127);
-    }
-    return pid;
 }
 
 } // namespace
@@ -124,7 +106,7 @@ VsftpdServer::VsftpdServer(Tls tls) : FtpServer("vsftpd") {
         refusal_ = error.what();
         return;
     }
-    pid_ = spawn({kVsftpd, root_.file("vsftpd.conf")}, root_.file("log"), -1);
+    pid_ = spawn({kVsftpd, root_.file("vsftpd.conf")}, root_.file("log"));
     waitUntilListening();
 }
 
@@ -166,18 +148,10 @@ PyftpdlibServer::PyftpdlibServer(Habits habits) : FtpServer("pyftpdlib") {
     if (habits.truncateUploadsAt > 0)
         command.insert(command.end(),
                        {"--truncate-uploads-at", std::to_string(habits.truncateUploadsAt)});
-    int output[2];
-    if (::pipe(output) != 0) {
-        refusal_ = "cannot make a pipe";
-        return;
-    }
-    pid_ = spawn(command, root_.file("log"), output[1]);
-    ::close(output[1]);
-    std::string line;
-    for (char c = 0; ::read(output[0], &c, 1) == 1 && c != '\n';)
-        line += c;
-    ::close(output[0]);
-    port_ = line.empty() ? 0 : std::stoi(line);
+    if (habits.truncateDownloadsAt > 0)
+        command.insert(command.end(),
+                       {"--truncate-downloads-at", std::to_string(habits.truncateDownloadsAt)});
+    port_ = spawnPrintingPort(command, root_.file("log"), pid_);
     if (port_ == 0) {
         refusal_ = "pyftpdlib did not start: see " + root_.file("log");
         return;

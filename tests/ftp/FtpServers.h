@@ -26,6 +26,8 @@ public:
         std::size_t cutUploadsAfter = 0;
         // Keeps only this many bytes of an upload and reports it complete; 0 keeps all.
         std::size_t truncateUploadsAt = 0;
+        // Sends only this many bytes of a file and reports the transfer complete; 0 sends all.
+        std::size_t truncateDownloadsAt = 0;
         // Lists names alone: no MLSD, no LIST.
         bool namesOnly = false;
     };
@@ -44,6 +46,8 @@ public:
     // Gives the user a folder the server lets it write: made on this machine at `path`.
     virtual void makeWritableFolder(const std::string& path) const = 0;
     std::string name() const { return name_; }
+    // What the server wrote to its log so far.
+    std::string log() const { return readBytes(root_.file("log")); }
 
 protected:
     explicit FtpServer(std::string name) : name_(std::move(name)) {}

@@ -6,6 +6,7 @@ import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
@@ -58,11 +59,43 @@ def truncating(base, keep):
     return Handler
 
 
+class Cut(object):
+    """A file read that ends after `keep` bytes, whatever the file's size."""
+
+    def __init__(self, file, keep):
+        self.file = file
+        self.left = keep
+
+    def read(self, size=-1):
+        data = self.file.read(self.left if size < 0 else min(size, self.left))
+        self.left -= len(data)
+        return data
+
+    def __getattr__(self, name):
+        return getattr(self.file, name)
+
+
+def files(args):
+    class Files(AbstractedFS):
+        def open(self, filename, mode):
+            opened = super().open(filename, mode)
+            if args.truncate_downloads_at and "r" in mode:
+                return Cut(opened, args.truncate_downloads_at)
+            return opened
+
+    return Files
+
+
 def habits(base, args):
     class Handler(base):
+        abstracted_fs = files(args)
+        # Transfers go through the file objects above.
+        use_sendfile = False
+
         def ftp_RNTO(self, path):
-            # Some servers refuse to rename over an existing file.
-            if args.refuse_rename_over and os.path.exists(self.fs.ftp2fs(path)):
+            # Some servers refuse to rename over an existing file. The path is the file system's
+            # already.
+            if args.refuse_rename_over and os.path.lexists(path):
                 self.respond("550 Can't rename over an existing file.")
                 return
             return super().ftp_RNTO(path)
@@ -84,6 +117,7 @@ def main():
     parser.add_argument("--refuse-rename-over", action="store_true")
     parser.add_argument("--cut-uploads-after", type=int)
     parser.add_argument("--truncate-uploads-at", type=int)
+    parser.add_argument("--truncate-downloads-at", type=int)
     parser.add_argument("--names-only", action="store_true")
     args = parser.parse_args()
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -64,6 +65,38 @@ std::string runCommand(const std::string& command) {
     if (::pclose(pipe.release()) != 0)
         throw std::runtime_error("failed: " + command);
     return output;
+}
+
+pid_t spawn(const std::vector<std::string>& command, const std::string& log, int outputPipe) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int logFile = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(outputPipe >= 0 ? outputPipe : logFile, 1);
+        ::dup2(logFile, 2);
+        std::vector<char*> arguments;
+        for (const std::string& argument : command)
+            arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
+        ::execv(arguments[0], arguments.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int spawnPrintingPort(const std::vector<std::string>& command, const std::string& log,
+                      pid_t& server) {
+    int output[2];
+    if (::pipe(output) != 0)
+        return 0;
+    server = spawn(command, log, output[1]);
+    ::close(output[1]);
+    std::string line;
+    for (char c = 0; ::read(output[0], &c, 1) == 1 && c != '\n';)
+        line += c;
+    ::close(output[0]);
+    return line.empty() || line.find_first_not_of("0123456789") != std::string::npos
+               ? 0
+               : std::stoi(line);
 }
 
 } // namespace rotaplan::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -15,5 +16,12 @@ bool accepts(int port);
 bool waitUntilListening(int port, pid_t& server);
 // The output of a shell command; throws std::runtime_error when it fails.
 std::string runCommand(const std::string& command);
+// Runs the program with its output to `log`, its standard output to `outputPipe` where one is
+// given; its process id.
+pid_t spawn(const std::vector<std::string>& command, const std::string& log, int outputPipe = -1);
+// Runs a server that prints the port it listens on as its first line, its other output to `log`.
+// The port, 0 when none was printed.
+int spawnPrintingPort(const std::vector<std::string>& command, const std::string& log,
+                      pid_t& server);
 
 } // namespace rotaplan::testing
