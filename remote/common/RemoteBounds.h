@@ -10,5 +10,13 @@ namespace rotaplan::remote {
 inline constexpr std::uint64_t kLargestFile = 256ull * 1024 * 1024;
 // More entries than any maps folder holds: a server that sends more is not listing a folder.
 inline constexpr std::size_t kMostEntries = 10'000'000;
+// More than the listing of any folder takes, the names and what the server says of each.
+inline constexpr std::uint64_t kLargestListing = 256ull * 1024 * 1024;
+
+// What one listing of a folder may hold, wherever it is made.
+struct ListingLimits {
+    std::size_t entries = kMostEntries;
+    std::uint64_t bytes = kLargestListing;
+};
 
 } // namespace rotaplan::remote

@@ -10,6 +10,9 @@ struct SaveTarget {
     std::string folder;
     std::string name;
     std::string shownName;
+
+    // The folder as messages name it.
+    std::string shownFolder() const { return shownName.substr(0, shownName.rfind('/')); }
 };
 
 // A name inside a folder of the server.

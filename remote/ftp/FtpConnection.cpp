@@ -1,6 +1,7 @@
 #include "remote/ftp/FtpConnection.h"
 
 #include "fs/AccessError.h"
+#include "remote/common/ListingBound.h"
 #include "remote/common/RemoteBounds.h"
 #include "remote/common/SizeMismatch.h"
 
@@ -126,8 +127,11 @@ std::vector<std::string> finalReplies(const std::vector<std::string>& lines) {
     return replies;
 }
 
-int progressed(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+int reportProgress(void* connection, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    return static_cast<FtpConnection*>(connection)
+                   ->progressed(static_cast<std::uint64_t>(received + sent))
+               ? 0
+               : 1;
 }
 
 template <typename Value> void set(CURL* handle, CURLoption option, Value value) {
@@ -150,9 +154,9 @@ long seconds(std::chrono::milliseconds limit) {
 } // namespace
 
 FtpConnection::FtpConnection(std::string address, const RemoteAddress& remote, Prompter& prompter,
-                             FtpOptions options)
+                             FtpOptions options, remote::OperationClock& clock)
     : address_(std::move(address)), remote_(remote), prompter_(prompter),
-      options_(std::move(options)), known_(options_.knownCertificatesPath) {
+      options_(std::move(options)), known_(options_.knownCertificatesPath), clock_(clock) {
     setupCurlOnce();
     if (remote_.port == 0)
         remote_.port = remote_.scheme == "ftps" ? 990 : 21;
@@ -210,13 +214,16 @@ void FtpConnection::prepare() {
     errorBuffer_[0] = '\0';
     lines_.clear();
     rejected_.reset();
+    transferred_ = 0;
+    tooSlow_ = false;
+    refused_ = false;
     set(handle, CURLOPT_ERRORBUFFER, errorBuffer_);
     set(handle, CURLOPT_HEADERFUNCTION, takeReply);
     set(handle, CURLOPT_HEADERDATA, &lines_);
     set(handle, CURLOPT_WRITEFUNCTION, dropBytes);
     set(handle, CURLOPT_NOPROGRESS, 0L);
-    set(handle, CURLOPT_XFERINFOFUNCTION, progressed);
-    set(handle, CURLOPT_XFERINFODATA, &cancelled_);
+    set(handle, CURLOPT_XFERINFOFUNCTION, reportProgress);
+    set(handle, CURLOPT_XFERINFODATA, this);
     set(handle, CURLOPT_NOSIGNAL, 1L);
     set(handle, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectLimit.count()));
@@ -257,6 +264,16 @@ CURLcode FtpConnection::perform(const Configure& configure) {
     }
 }
 
+bool FtpConnection::progressed(std::uint64_t transferred) {
+    if (cancelled_)
+        return false;
+    clock_.moved(transferred - std::min(transferred, transferred_));
+    transferred_ = std::max(transferred, transferred_);
+    const auto deadline = clock_.deadline();
+    tooSlow_ = deadline && remote::OperationClock::Clock::now() >= *deadline;
+    return !tooSlow_;
+}
+
 int FtpConnection::checkCertificate(void* storeContext) {
     auto* store = static_cast<X509_STORE_CTX*>(storeContext);
     X509* certificate = X509_STORE_CTX_get0_cert(store);
@@ -283,7 +300,7 @@ int FtpConnection::checkCertificate(void* storeContext) {
 }
 
 bool FtpConnection::mended(CURLcode code) {
-    if (cancelled_)
+    if (cancelled_ || tooSlow_)
         return false;
     if (rejected_) {
         const CertificateFacts facts = *rejected_;
@@ -297,7 +314,11 @@ bool FtpConnection::mended(CURLcode code) {
                 (options_.knownCertificatesPath.empty() ? std::string("the known certificates")
                                                         : options_.knownCertificatesPath) +
                 ".");
-        if (!options_.acceptNewCertificate && !prompter_.acceptNewCertificate(facts)) {
+        const auto userAccepts = [&] {
+            const remote::OperationClock::Pause pause(clock_);
+            return prompter_.acceptNewCertificate(facts);
+        };
+        if (!options_.acceptNewCertificate && !userAccepts()) {
             std::string message = address_ + ": the certificate of " + facts.host +
                                   " is not trusted (" + facts.whyUntrusted + "). Its " +
                                   facts.fingerprint + ", subject " + facts.subject + ".";
@@ -327,7 +348,10 @@ bool FtpConnection::mended(CURLcode code) {
     std::string prompt = "Password for " + remote_.user + "@" + remote_.host;
     if (!encrypted())
         prompt += " (sent unencrypted: the server offers no TLS)";
-    password_ = prompter_.secret({prompt + ": ", account});
+    {
+        const remote::OperationClock::Pause pause(clock_);
+        password_ = prompter_.secret({prompt + ": ", account});
+    }
     if (!password_) {
         const std::string why = prompter_.whyNoSecret();
         throw AccessError(address_ + ": Login incorrect: no password was given." +
@@ -346,7 +370,7 @@ std::string FtpConnection::describe(CURLcode code) const {
     const std::string limit = std::to_string(seconds(options_.stallLimit)) + " s";
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
-        return "Cancelled";
+        return tooSlow_ ? clock_.passed() : "Cancelled";
     case CURLE_USE_SSL_FAILED:
         return "The server offers no TLS, which an ftps:// address requires";
     case CURLE_OPERATION_TIMEDOUT:
@@ -515,11 +539,11 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
     for (ListCommand command = listCommand_.value_or(ListCommand::Mlsd);;) {
         std::vector<ListedEntry> entries;
         std::string partial;
-        std::size_t lines = 0;
+        remote::ListingBound bound(options_.listingLimits, shownName);
         std::size_t unreadable = 0;
         bool tooMany = false;
         const auto line = [&](std::string_view text) {
-            if (++lines > remote::kMostEntries) {
+            if (!bound.take(text.size() + 1)) {
                 tooMany = true;
                 return false;
             }
@@ -570,8 +594,7 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
                 set(handle, CURLOPT_DIRLISTONLY, 1L);
         });
         if (tooMany)
-            throw AccessError("Cannot read folder \"" + shownName + "\". It holds more than " +
-                              std::to_string(remote::kMostEntries) + " entries");
+            bound.refuse();
         if (code == CURLE_WRITE_ERROR)
             throw AccessError("Cannot read folder \"" + shownName +
                               "\". The server's listing holds a line too long to be one");

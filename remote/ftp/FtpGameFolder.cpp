@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kCycleFile = "mapcycle.txt";
 constexpr const char* kMapsFolder = "maps";
+using Operation = remote::OperationClock::Operation;
 
 // The kind of an entry the listing could not tell: a file answers SIZE, a folder does not.
 bool isRegular(FtpConnection& connection, const ListedEntry& entry, const std::string& path,
@@ -54,17 +55,21 @@ private:
     std::size_t next_ = 0;
 };
 
-// The entries of each folder asked about, each folder listed once per batch.
+// The entries of each folder asked about, by its path relative to the folder that holds the game
+// folder, each folder listed once per batch.
 class Listings {
 public:
-    explicit Listings(FtpConnection& connection) : connection_(connection) {}
+    Listings(FtpConnection& connection, std::string root, std::string shownRoot)
+        : connection_(connection), root_(std::move(root)), shownRoot_(std::move(shownRoot)) {}
 
     const std::vector<ListedEntry>& of(const std::string& folder) {
         auto [at, added] = listed_.try_emplace(folder);
         if (!added)
             return at->second;
         try {
-            at->second = connection_.list(folder, folder, [](std::string_view) { return true; });
+            at->second = connection_.list(folder.empty() ? root_ : remotePath(root_, folder),
+                                          folder.empty() ? shownRoot_ : shownRoot_ + "/" + folder,
+                                          [](std::string_view) { return true; });
         } catch (const AccessError&) {
             // A folder the server refuses to list holds nothing found; a lost server is an error.
             if (!connection_.lastRefused())
@@ -75,6 +80,8 @@ public:
 
 private:
     FtpConnection& connection_;
+    std::string root_;
+    std::string shownRoot_;
     std::map<std::string, std::vector<ListedEntry>> listed_;
 };
 
@@ -87,8 +94,7 @@ FoundFile findFile(FtpConnection& connection, Listings& listings, const std::str
         const std::size_t end = std::min(path.find('/', start), path.size());
         const std::string wanted = path.substr(start, end - start);
         const ListedEntry* spelled = nullptr;
-        for (const ListedEntry& entry :
-             listings.of(actual.empty() ? root : remotePath(root, actual))) {
+        for (const ListedEntry& entry : listings.of(actual)) {
             if (entry.name == wanted ||
                 (spelled == nullptr && fs::equalIgnoringAsciiCase(entry.name, wanted)))
                 spelled = &entry;
@@ -131,6 +137,7 @@ public:
         if (offset >= size_ || size == 0)
             return 0;
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+        const Operation operation(connection_.clock());
         const std::string bytes = connection_.downloadRange(path_, shownName_, offset, wanted);
         if (bytes.size() < wanted)
             throw AccessError("Cannot read file \"" + shownName_ + "\". " +
@@ -150,9 +157,9 @@ private:
 
 FtpGameFolder::FtpGameFolder(std::string address, RemoteAddress remote, Prompter& prompter,
                              FtpOptions options)
-    : address_(std::move(address)), remote_(std::move(remote)),
-      connection_(
-          std::make_unique<FtpConnection>(address_, remote_, prompter, std::move(options))) {}
+    : address_(std::move(address)), remote_(std::move(remote)), clock_(options.stallLimit),
+      connection_(std::make_unique<FtpConnection>(address_, remote_, prompter, std::move(options),
+                                                  clock_)) {}
 
 FtpGameFolder::~FtpGameFolder() = default;
 
@@ -177,6 +184,7 @@ FtpConnection& FtpGameFolder::connection() {
 void FtpGameFolder::cancel() { connection_->cancel(); }
 
 bool FtpGameFolder::hasCycleFile() {
+    const Operation operation(clock_);
     FtpConnection& ftp = connection();
     if (ftp.statFile(pathOf(kCycleFile), cycleFileName()))
         return true;
@@ -185,10 +193,12 @@ bool FtpGameFolder::hasCycleFile() {
 }
 
 bool FtpGameFolder::hasMapsFolder() {
+    const Operation operation(clock_);
     return connection().isFolder(pathOf(kMapsFolder), mapsFolderName());
 }
 
 LoadedCycleFile FtpGameFolder::readCycleFile() {
+    const Operation operation(clock_);
     FtpConnection& ftp = connection();
     const std::string shown = cycleFileName();
     const std::optional<RemoteFile> file = ftp.statFile(pathOf(kCycleFile), shown);
@@ -202,11 +212,13 @@ LoadedCycleFile FtpGameFolder::readCycleFile() {
 }
 
 FileStamp FtpGameFolder::replaceCycleFile(const ContentPieces& content, const FileStamp* expected) {
+    const Operation operation(clock_);
     return replaceRemoteFile(connection(), {remote_.path, kCycleFile, cycleFileName()}, content,
                              expected);
 }
 
 std::unique_ptr<MapsListing> FtpGameFolder::listMaps(const std::string& mask) {
+    const Operation operation(clock_);
     FtpConnection& ftp = connection();
     const std::string folder = pathOf(kMapsFolder);
     std::vector<ListedEntry> entries =
@@ -221,8 +233,9 @@ std::string FtpGameFolder::fileName(const std::string& path) const {
 }
 
 std::vector<FoundFile> FtpGameFolder::findFiles(const std::vector<std::string>& paths) {
+    const Operation operation(clock_);
     FtpConnection& ftp = connection();
-    Listings listings(ftp);
+    Listings listings(ftp, rootPath(), address_.substr(0, address_.rfind('/')));
     std::vector<FoundFile> found;
     found.reserve(paths.size());
     for (const std::string& path : paths) {
@@ -233,6 +246,7 @@ std::vector<FoundFile> FtpGameFolder::findFiles(const std::vector<std::string>& 
 }
 
 std::unique_ptr<FileRanges> FtpGameFolder::openFile(const std::string& path) {
+    const Operation operation(clock_);
     requireFolderRelativePath(path);
     return std::make_unique<FtpFileRanges>(connection(), remotePath(rootPath(), path),
                                            fileName(path));

@@ -3,6 +3,7 @@
 #include "core/folders/GameFolder.h"
 #include "core/folders/Prompter.h"
 #include "core/folders/RemoteAddress.h"
+#include "remote/common/OperationClock.h"
 #include "remote/ftp/FtpOptions.h"
 
 #include <memory>
@@ -46,6 +47,7 @@ private:
 
     std::string address_;
     RemoteAddress remote_;
+    remote::OperationClock clock_;
     std::unique_ptr<FtpConnection> connection_;
 };
 

@@ -29,7 +29,7 @@ void removeQuietly(FtpConnection& connection, const std::string& path) {
 
 // The file and its leftovers, as the folder lists them.
 std::vector<ListedEntry> listed(FtpConnection& connection, const SaveTarget& target) {
-    return connection.list(target.folder, target.shownName, [&](std::string_view name) {
+    return connection.list(target.folder, target.shownFolder(), [&](std::string_view name) {
         return name == target.name || leftoverTime(target.name, name, kTemporaryEnd) ||
                leftoverTime(target.name, name, kBackupEnd);
     });

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <new>
 
@@ -116,6 +117,7 @@ std::string readWhole(SshConnection& connection, sftp_file file, std::uint64_t s
         if (n < 0)
             giveUp(connection.lastError());
         const auto got = static_cast<std::uint32_t>(n);
+        connection.watchdog().clock().moved(got);
         if (atEnd && got > 0)
             giveUp(remote::sentMoreBytes(size));
         if (atEnd)
@@ -138,8 +140,43 @@ bool writeAll(SshConnection& connection, sftp_file file, std::string_view data) 
         if (n <= 0)
             return false;
         data.remove_prefix(static_cast<std::size_t>(n));
+        connection.watchdog().clock().moved(static_cast<std::uint64_t>(n));
     }
     return true;
+}
+
+FolderEntries::FolderEntries(SshConnection& connection, const std::string& path,
+                             std::string shownName, const remote::ListingLimits& limits)
+    : connection_(connection), shownName_(std::move(shownName)), bound_(limits, shownName_) {
+    const StallWatchdog::Call call(connection_.watchdog());
+    dir_ = sftp_opendir(connection_.sftp(), path.c_str());
+}
+
+FolderEntries::~FolderEntries() {
+    if (dir_ != nullptr)
+        sftp_closedir(dir_);
+}
+
+Attributes FolderEntries::next() {
+    if (dir_ == nullptr)
+        return {};
+    Attributes entry;
+    {
+        const StallWatchdog::Call call(connection_.watchdog());
+        entry.reset(sftp_readdir(connection_.sftp(), dir_));
+    }
+    if (!entry) {
+        if (sftp_dir_eof(dir_) == 0)
+            throw AccessError("Cannot read folder \"" + shownName_ + "\". " +
+                              connection_.lastError());
+        return {};
+    }
+    // What the server sent of it: the name, and the long name "ls -l" would show.
+    const std::uint64_t bytes = (entry->name != nullptr ? std::strlen(entry->name) : 0) +
+                                (entry->longname != nullptr ? std::strlen(entry->longname) : 0);
+    bound_.count(bytes);
+    connection_.watchdog().clock().moved(bytes);
+    return entry;
 }
 
 } // namespace rotaplan::sftp

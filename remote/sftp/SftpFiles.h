@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fs/FileIo.h"
+#include "remote/common/ListingBound.h"
 #include "remote/common/RemoteBounds.h"
 #include "remote/common/RemoteSave.h"
 #include "remote/sftp/SshConnection.h"
@@ -52,5 +53,27 @@ std::string readWhole(SshConnection& connection, sftp_file file, std::uint64_t s
 
 // Writes all of it at the file's position; false, with the connection's error, when it can't.
 bool writeAll(SshConnection& connection, sftp_file file, std::string_view data);
+
+// The entries of a folder as the server lists them, bounded by the listing limits.
+class FolderEntries {
+public:
+    // Lists nothing when the server won't open the folder; the connection tells whether it was
+    // lost.
+    FolderEntries(SshConnection& connection, const std::string& path, std::string shownName,
+                  const remote::ListingLimits& limits);
+    FolderEntries(const FolderEntries&) = delete;
+    FolderEntries& operator=(const FolderEntries&) = delete;
+    ~FolderEntries();
+
+    // The next entry; nothing at the end. Throws AccessError "Cannot read folder" naming the
+    // folder when the server fails, or sends more than the limits.
+    Attributes next();
+
+private:
+    SshConnection& connection_;
+    std::string shownName_;
+    remote::ListingBound bound_;
+    sftp_dir dir_ = nullptr;
+};
 
 } // namespace rotaplan::sftp

@@ -13,32 +13,21 @@ namespace rotaplan::sftp {
 
 namespace {
 
-struct DirectoryClose {
-    void operator()(sftp_dir dir) const { sftp_closedir(dir); }
-};
-using Directory = std::unique_ptr<sftp_dir_struct, DirectoryClose>;
-
-// The names of each folder asked about, each folder listed once per batch.
+// The names of each folder asked about, by its path relative to the root, each folder listed once
+// per batch.
 class Listings {
 public:
-    explicit Listings(SshConnection& connection) : connection_(connection) {}
+    Listings(SshConnection& connection, const FilesRoot& root, const remote::ListingLimits& limits)
+        : connection_(connection), root_(root), limits_(limits) {}
 
     const std::vector<std::string>& of(const std::string& folder) {
         auto [at, added] = listed_.try_emplace(folder);
         if (!added)
             return at->second;
-        Directory dir;
-        {
-            const StallWatchdog::Call call(connection_.watchdog());
-            dir.reset(sftp_opendir(connection_.sftp(), folder.c_str()));
-        }
-        for (Attributes entry; dir;) {
-            {
-                const StallWatchdog::Call call(connection_.watchdog());
-                entry.reset(sftp_readdir(connection_.sftp(), dir.get()));
-            }
-            if (!entry)
-                break;
+        FolderEntries entries(
+            connection_, folder.empty() ? root_.path : remotePath(root_.path, folder),
+            folder.empty() ? root_.shownName : root_.shownName + "/" + folder, limits_);
+        while (const Attributes entry = entries.next()) {
             if (entry->name != nullptr)
                 at->second.emplace_back(entry->name);
         }
@@ -47,6 +36,8 @@ public:
 
 private:
     SshConnection& connection_;
+    const FilesRoot& root_;
+    const remote::ListingLimits& limits_;
     std::map<std::string, std::vector<std::string>> listed_;
 };
 
@@ -65,9 +56,8 @@ FoundFile findOtherCase(Listings& listings, SshConnection& connection, const std
     for (std::size_t start = 0; start <= path.size();) {
         const std::size_t end = std::min(path.find('/', start), path.size());
         const std::string wanted = path.substr(start, end - start);
-        const std::string folder = actual.empty() ? root : remotePath(root, actual);
         std::string spelled;
-        for (const std::string& name : listings.of(folder)) {
+        for (const std::string& name : listings.of(actual)) {
             if (name == wanted || (spelled.empty() && fs::equalIgnoringAsciiCase(name, wanted)))
                 spelled = name;
         }
@@ -93,6 +83,7 @@ public:
     std::size_t read(std::uint64_t offset, char* data, std::size_t size) override {
         if (offset >= size_)
             return 0;
+        const remote::OperationClock::Operation operation(connection_.watchdog().clock());
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
         const StallWatchdog::Call call(connection_.watchdog());
         if (sftp_seek64(file_.get(), offset) != 0)
@@ -107,6 +98,7 @@ public:
             if (got == 0)
                 fail(remote::sentFewerBytes(offset + done, size_));
             done += static_cast<std::size_t>(got);
+            connection_.watchdog().clock().moved(static_cast<std::uint64_t>(got));
         }
         return done;
     }
@@ -124,19 +116,20 @@ private:
 
 } // namespace
 
-std::vector<FoundFile> findRemoteFiles(SshConnection& connection, const std::string& root,
-                                       const std::vector<std::string>& paths) {
-    Listings listings(connection);
+std::vector<FoundFile> findRemoteFiles(SshConnection& connection, const FilesRoot& root,
+                                       const std::vector<std::string>& paths,
+                                       const remote::ListingLimits& limits) {
+    Listings listings(connection, root, limits);
     std::vector<FoundFile> found;
     found.reserve(paths.size());
     for (const std::string& path : paths) {
         requireFolderRelativePath(path);
-        FoundFile exact = foundAt(connection, root, path, NameMatch::Exact);
+        FoundFile exact = foundAt(connection, root.path, path, NameMatch::Exact);
         if (!connection.usable())
-            throw AccessError(remotePath(root, path) + ": " + connection.lastError());
+            throw AccessError(remotePath(root.path, path) + ": " + connection.lastError());
         found.push_back(exact.match == NameMatch::Exact
                             ? std::move(exact)
-                            : findOtherCase(listings, connection, root, path));
+                            : findOtherCase(listings, connection, root.path, path));
     }
     return found;
 }

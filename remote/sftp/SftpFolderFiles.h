@@ -2,6 +2,7 @@
 
 #include "core/folders/FileRanges.h"
 #include "core/folders/GameFolder.h"
+#include "remote/common/RemoteBounds.h"
 #include "remote/sftp/SshConnection.h"
 
 #include <memory>
@@ -10,11 +11,19 @@
 
 namespace rotaplan::sftp {
 
+// The folder that holds the game folder and its siblings: its path on the server, and as
+// messages name it.
+struct FilesRoot {
+    std::string path;
+    std::string shownName;
+};
+
 // The files beside a remote game folder, by paths relative to the folder that holds it, as the
 // map-file check asks for them: found with their letter case, and read a range at a time,
 // never whole.
-std::vector<FoundFile> findRemoteFiles(SshConnection& connection, const std::string& root,
-                                       const std::vector<std::string>& paths);
+std::vector<FoundFile> findRemoteFiles(SshConnection& connection, const FilesRoot& root,
+                                       const std::vector<std::string>& paths,
+                                       const remote::ListingLimits& limits);
 std::unique_ptr<FileRanges> openRemoteFile(SshConnection& connection, const std::string& path,
                                            const std::string& shownName);
 

@@ -14,42 +14,24 @@ namespace {
 
 constexpr const char* kCycleFile = "mapcycle.txt";
 constexpr const char* kMapsFolder = "maps";
-using remote::kMostEntries;
+using Operation = remote::OperationClock::Operation;
 
 class SftpMapsListing : public MapsListing {
 public:
     SftpMapsListing(SshConnection& connection, const std::string& folder, std::string shownName,
-                    std::string mask)
-        : connection_(connection), folder_(folder), shownName_(std::move(shownName)),
-          mask_(std::move(mask)) {
-        const StallWatchdog::Call call(connection_.watchdog());
-        dir_ = sftp_opendir(connection_.sftp(), folder.c_str());
-        if (dir_ == nullptr && !connection_.usable())
-            throw AccessError("Cannot read folder \"" + shownName_ + "\". " +
+                    std::string mask, const remote::ListingLimits& limits)
+        : connection_(connection), operation_(connection.watchdog().clock()), folder_(folder),
+          entries_(connection, folder, shownName, limits), mask_(std::move(mask)) {
+        if (!connection_.usable())
+            throw AccessError("Cannot read folder \"" + shownName + "\". " +
                               connection_.lastError());
-    }
-    ~SftpMapsListing() override {
-        if (dir_ != nullptr)
-            sftp_closedir(dir_);
     }
 
     bool next(std::string& name) override {
-        if (dir_ == nullptr)
-            return false;
         for (;;) {
-            {
-                const StallWatchdog::Call call(connection_.watchdog());
-                last_.reset(sftp_readdir(connection_.sftp(), dir_));
-            }
-            if (!last_) {
-                if (sftp_dir_eof(dir_) == 0)
-                    throw AccessError("Cannot read folder \"" + shownName_ + "\". " +
-                                      connection_.lastError());
+            last_ = entries_.next();
+            if (!last_)
                 return false;
-            }
-            if (++seen_ > kMostEntries)
-                throw AccessError("Cannot read folder \"" + shownName_ + "\". It holds more " +
-                                  "than " + std::to_string(kMostEntries) + " entries");
             const std::string_view candidate = last_->name != nullptr ? last_->name : "";
             // A name with a separator would name a file elsewhere.
             if (candidate.empty() || candidate.find('/') != std::string_view::npos ||
@@ -71,12 +53,12 @@ public:
 
 private:
     SshConnection& connection_;
+    // The whole listing is one operation, however slowly it is taken.
+    const remote::OperationClock::Operation operation_;
     std::string folder_;
-    std::string shownName_;
+    FolderEntries entries_;
     std::string mask_;
-    sftp_dir dir_ = nullptr;
     Attributes last_;
-    std::size_t seen_ = 0;
 };
 
 } // namespace
@@ -84,7 +66,7 @@ private:
 SftpGameFolder::SftpGameFolder(std::string address, RemoteAddress remote, Prompter& prompter,
                                SftpOptions options)
     : address_(std::move(address)), remote_(std::move(remote)), prompter_(prompter),
-      options_(std::move(options)) {
+      options_(std::move(options)), clock_(options_.stallLimit) {
     connection();
 }
 
@@ -116,7 +98,7 @@ SshConnection& SftpGameFolder::connection() {
         const std::lock_guard lock(connectionMutex_);
         connection_.reset();
     }
-    auto made = std::make_unique<SshConnection>(address_, remote_, prompter_, options_);
+    auto made = std::make_unique<SshConnection>(address_, remote_, prompter_, options_, clock_);
     {
         const std::lock_guard lock(connectionMutex_);
         connection_ = std::move(made);
@@ -132,10 +114,11 @@ void SftpGameFolder::cancel() {
 }
 
 bool SftpGameFolder::hasCycleFile() {
+    const Operation operation(clock_);
     SshConnection& ssh = connection();
     Attributes file = statPath(ssh, pathOf(kCycleFile));
     if (!file && ssh.usable()) {
-        dealWithLeftovers(ssh, {remote_.path, kCycleFile, cycleFileName()});
+        dealWithLeftovers(ssh, {remote_.path, kCycleFile, cycleFileName()}, options_.listingLimits);
         file = statPath(ssh, pathOf(kCycleFile));
     }
     if (!file && !ssh.usable())
@@ -144,6 +127,7 @@ bool SftpGameFolder::hasCycleFile() {
 }
 
 bool SftpGameFolder::hasMapsFolder() {
+    const Operation operation(clock_);
     SshConnection& ssh = connection();
     const Attributes folder = statPath(ssh, pathOf(kMapsFolder));
     if (!folder && !ssh.usable())
@@ -152,6 +136,7 @@ bool SftpGameFolder::hasMapsFolder() {
 }
 
 LoadedCycleFile SftpGameFolder::readCycleFile() {
+    const Operation operation(clock_);
     SshConnection& ssh = connection();
     Attributes attributes;
     const File file = openRegularFile(ssh, pathOf(kCycleFile), cycleFileName(), attributes);
@@ -163,6 +148,7 @@ LoadedCycleFile SftpGameFolder::readCycleFile() {
 
 FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
                                            const FileStamp* expected) {
+    const Operation operation(clock_);
     const SaveTarget target{remote_.path, kCycleFile, cycleFileName()};
     try {
         return replaceRemoteFile(connection(), *posixRename_, target, content, expected, options_);
@@ -181,7 +167,7 @@ FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
 
 std::unique_ptr<MapsListing> SftpGameFolder::listMaps(const std::string& mask) {
     return std::make_unique<SftpMapsListing>(connection(), pathOf(kMapsFolder), mapsFolderName(),
-                                             mask);
+                                             mask, options_.listingLimits);
 }
 
 std::string SftpGameFolder::fileName(const std::string& path) const {
@@ -190,10 +176,13 @@ std::string SftpGameFolder::fileName(const std::string& path) const {
 }
 
 std::vector<FoundFile> SftpGameFolder::findFiles(const std::vector<std::string>& paths) {
-    return findRemoteFiles(connection(), rootPath(), paths);
+    const Operation operation(clock_);
+    return findRemoteFiles(connection(), {rootPath(), address_.substr(0, address_.rfind('/'))},
+                           paths, options_.listingLimits);
 }
 
 std::unique_ptr<FileRanges> SftpGameFolder::openFile(const std::string& path) {
+    const Operation operation(clock_);
     requireFolderRelativePath(path);
     return openRemoteFile(connection(), remotePath(rootPath(), path), fileName(path));
 }

@@ -3,6 +3,7 @@
 #include "core/folders/GameFolder.h"
 #include "core/folders/Prompter.h"
 #include "core/folders/RemoteAddress.h"
+#include "remote/common/OperationClock.h"
 #include "remote/sftp/SftpOptions.h"
 
 #include <memory>
@@ -47,6 +48,7 @@ private:
     RemoteAddress remote_;
     Prompter& prompter_;
     SftpOptions options_;
+    remote::OperationClock clock_;
     std::unique_ptr<PosixRename> posixRename_;
     // Guards connection_ against cancel() from another thread.
     std::mutex connectionMutex_;

@@ -154,25 +154,22 @@ bool putBackInPlace(SshConnection& connection, const SaveTarget& target, const s
            flushed(connection, file.get()) && closed(connection, file);
 }
 
-void dealWithLeftovers(SshConnection& connection, const SaveTarget& target) {
+void dealWithLeftovers(SshConnection& connection, const SaveTarget& target,
+                       const remote::ListingLimits& limits) {
     std::vector<std::string> temporaries;
     std::vector<std::string> backups;
     {
-        const StallWatchdog::Call call(connection.watchdog());
-        const std::string folder = target.folder.empty() ? "." : target.folder;
-        sftp_dir dir = sftp_opendir(connection.sftp(), folder.c_str());
-        if (dir == nullptr)
-            return;
+        FolderEntries entries(connection, target.folder.empty() ? "." : target.folder,
+                              target.shownFolder(), limits);
         const std::int64_t oldest = remote::secondsNow() - remote::kLeftoverAge;
-        while (const Attributes entry{sftp_readdir(connection.sftp(), dir)}) {
-            const std::string_view name = entry->name;
+        while (const Attributes entry = entries.next()) {
+            const std::string_view name = entry->name != nullptr ? entry->name : "";
             if (const auto made = leftoverTime(target.name, name, kTemporaryEnd);
                 made && *made < oldest)
                 temporaries.emplace_back(name);
             if (leftoverTime(target.name, name, kBackupEnd))
                 backups.emplace_back(name);
         }
-        sftp_closedir(dir);
     }
     const std::string path = remotePath(target.folder, target.name);
     for (const std::string& name : temporaries)
@@ -192,7 +189,7 @@ void dealWithLeftovers(SshConnection& connection, const SaveTarget& target) {
 fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRename,
                                 const SaveTarget& target, const fs::ContentPieces& content,
                                 const fs::FileStamp* expected, const SftpOptions& options) {
-    dealWithLeftovers(connection, target);
+    dealWithLeftovers(connection, target, options.listingLimits);
     const std::string path = remotePath(target.folder, target.name);
     Attributes old;
     {

@@ -40,6 +40,7 @@ bool putBackInPlace(SshConnection& connection, const SaveTarget& target, const s
 
 // Removes what saves that ended half-way left beside the file, once old enough that no running
 // save can still be writing it; a backup is put back when the file itself is missing.
-void dealWithLeftovers(SshConnection& connection, const SaveTarget& target);
+void dealWithLeftovers(SshConnection& connection, const SaveTarget& target,
+                       const remote::ListingLimits& limits);
 
 } // namespace rotaplan::sftp

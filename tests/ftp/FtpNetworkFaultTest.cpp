@@ -1,4 +1,5 @@
 #include "tests/ftp/FtpTestFixture.h"
+#include "tests/support/BoundedCall.h"
 #include "tests/support/CoreTestHelpers.h"
 #include "tests/support/TcpProxy.h"
 
@@ -6,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <utility>
 
 namespace rotaplan::testing {
 namespace {
@@ -114,6 +117,61 @@ TEST_F(FtpHabitsTest, AServerThatListsNamesAloneStillShowsOnlyFiles) {
     folder->replaceCycleFile([&](const PutPiece& put) { return put("de_new\n"); }, &loaded.stamp);
     EXPECT_EQ(readBytes(cycleFile()), "de_new\n");
     EXPECT_EQ(folderNames(folder_), (std::vector<std::string>{"mapcycle.txt", "maps"}));
+}
+
+void listAll(GameFolder& folder) {
+    const std::unique_ptr<MapsListing> listing = folder.listMaps(kMapMask);
+    for (std::string name; listing->next(name);) {
+    }
+}
+
+// A server that lists without end: every listing, wherever it is made, ends at the same bounds,
+// with the folder named.
+TEST_F(FtpHabitsTest, EveryListingEndsAtItsBounds) {
+    if (!start({.tls = false, .endlessListings = true}))
+        GTEST_SKIP() << server_->refusal();
+    std::filesystem::remove(cycleFile());
+    const std::string root = address().substr(0, address().rfind('/'));
+    const struct {
+        const char* listing;
+        std::function<void(GameFolder&)> make;
+        std::string folder;
+    } rows[] = {
+        {"the maps", listAll, address() + "/maps"},
+        {"the folders beside the game folder, searched for a WAD",
+         [](GameFolder& folder) { folder.findFiles({"valve/halflife.wad"}); }, root},
+        {"the game folder, searched for what a save left",
+         [](GameFolder& folder) { folder.hasCycleFile(); }, address()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.listing);
+        for (const auto& [limits, why] :
+             {std::pair{remote::ListingLimits{.entries = 5000}, "It holds more than 5000 entries"},
+              std::pair{remote::ListingLimits{.bytes = 64 * 1024},
+                        "Its listing is larger than 64 KiB"}}) {
+            FtpOptions bounded = options();
+            bounded.listingLimits = limits;
+            const std::unique_ptr<GameFolder> folder = open(address(), bounded);
+            EXPECT_EQ(thrownWithin(*folder, std::chrono::seconds(20), [&] { row.make(*folder); }),
+                      "Cannot read folder \"" + row.folder + "\". " + why);
+        }
+    }
+}
+
+// A listing sent a byte every 0.5 s keeps the transfer moving, past the stall rule: the
+// operation's own limit ends it, and the message says which limit that was.
+TEST_F(FtpHabitsTest, AListingThatTricklesEndsAtTheOperationsLimit) {
+    if (!start({.tls = false,
+                .endlessListings = true,
+                .listingDelay = std::chrono::milliseconds(500)}))
+        GTEST_SKIP() << server_->refusal();
+    FtpOptions with = options();
+    with.stallLimit = std::chrono::milliseconds(2000);
+    const std::unique_ptr<GameFolder> folder = open(address(), with);
+    EXPECT_EQ(thrownWithin(*folder, std::chrono::seconds(20), [&] { listAll(*folder); }),
+              "Cannot read folder \"" + address() +
+                  "/maps\". The server was too slow: the operation went past its limit of 2 s "
+                  "and 1 s for each 4 KiB moved");
 }
 
 class FtpStallTest : public FtpFolderFixture, public ::testing::Test {

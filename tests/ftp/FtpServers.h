@@ -2,6 +2,7 @@
 
 #include "tests/support/TempDir.h"
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 
@@ -30,6 +31,10 @@ public:
         std::size_t truncateDownloadsAt = 0;
         // Lists names alone: no MLSD, no LIST.
         bool namesOnly = false;
+        // Lists every folder without end: as fast as it can, or a byte after each delay where
+        // one is given.
+        bool endlessListings = false;
+        std::chrono::milliseconds listingDelay{0};
     };
 
     FtpServer(const FtpServer&) = delete;

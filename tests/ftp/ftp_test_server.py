@@ -2,13 +2,16 @@
 optional TLS, and the server habits the tests need. Prints the port it listens on."""
 
 import argparse
+import itertools
 import os
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_DTPHandler, TLS_FTPHandler
-from pyftpdlib.servers import FTPServer
+from pyftpdlib.handlers import (BufferedIteratorProducer, DTPHandler, FTPHandler,
+                                TLS_DTPHandler, TLS_FTPHandler)
+from pyftpdlib.servers import FTPServer, ThreadedFTPServer
 
 
 class ReadableTlsDataHandler(TLS_DTPHandler):
@@ -75,6 +78,21 @@ class Cut(object):
         return getattr(self.file, name)
 
 
+def endless(line, delay):
+    """Listing lines without end; one byte at a time, a pause before each, with a delay."""
+    lines = (line % number for number in itertools.count())
+    if not delay:
+        return (text.encode() for text in lines)
+
+    def trickle():
+        for text in lines:
+            for byte in text.encode():
+                time.sleep(delay)
+                yield bytes([byte])
+
+    return trickle()
+
+
 def files(args):
     class Files(AbstractedFS):
         def open(self, filename, mode):
@@ -82,6 +100,17 @@ def files(args):
             if args.truncate_downloads_at and "r" in mode:
                 return Cut(opened, args.truncate_downloads_at)
             return opened
+
+        def format_list(self, basedir, listing, ignore_err=True):
+            if args.endless_listings:
+                return endless("-rw-r--r--   1 ftp ftp 0 Jan 01 00:00 endless%09d.bsp\r\n",
+                               args.listing_delay)
+            return super().format_list(basedir, listing, ignore_err)
+
+        def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+            if args.endless_listings:
+                return endless("type=file;size=0; endless%09d.bsp\r\n", args.listing_delay)
+            return super().format_mlsx(basedir, listing, perms, facts, ignore_err)
 
     return Files
 
@@ -119,6 +148,8 @@ def main():
     parser.add_argument("--truncate-uploads-at", type=int)
     parser.add_argument("--truncate-downloads-at", type=int)
     parser.add_argument("--names-only", action="store_true")
+    parser.add_argument("--endless-listings", action="store_true")
+    parser.add_argument("--listing-delay", type=float, default=0)
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -142,7 +173,11 @@ def main():
     handler.passive_ports = None
     handler.permit_privileged_ports = False
 
-    server = FTPServer(("127.0.0.1", 0), handler)
+    if args.listing_delay:
+        # Each byte sent as it comes, not gathered into larger pieces first.
+        BufferedIteratorProducer.loops = 1
+    # A listing that trickles holds its connection's thread, and only that.
+    server = (ThreadedFTPServer if args.listing_delay else FTPServer)(("127.0.0.1", 0), handler)
     print(server.socket.getsockname()[1], flush=True)
     sys.stdout.close()
     server.serve_forever(handle_exit=True)

@@ -6,6 +6,7 @@
 #include "fs/AccessError.h"
 #include "remote/NetworkFolderOpener.h"
 #include "tests/sftp/ParamikoServer.h"
+#include "tests/support/BoundedCall.h"
 #include "tests/support/CoreTestHelpers.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace rotaplan::testing {
 namespace {
@@ -113,6 +116,59 @@ TEST_F(SftpHabitsTest, AFileThatIsNotTheSizeTheServerReportedIsRefused) {
             2);
         EXPECT_TRUE(readBytes(cycleFile()) == content) << out.str();
     }
+}
+
+void listAll(GameFolder& folder) {
+    const std::unique_ptr<MapsListing> listing = folder.listMaps(kMapMask);
+    for (std::string name; listing->next(name);) {
+    }
+}
+
+// A server that lists without end: every listing, wherever it is made, ends at the same bounds,
+// with the folder named.
+TEST_F(SftpHabitsTest, EveryListingEndsAtItsBounds) {
+    if (!start({.endlessListings = true}))
+        GTEST_SKIP() << server_->refusal();
+    std::filesystem::remove(cycleFile());
+    const std::string root = address().substr(0, address().rfind('/'));
+    const struct {
+        const char* listing;
+        std::function<void(GameFolder&)> make;
+        std::string folder;
+    } rows[] = {
+        {"the maps", listAll, address() + "/maps"},
+        {"the folders beside the game folder, searched for a WAD",
+         [](GameFolder& folder) { folder.findFiles({"valve/halflife.wad"}); }, root},
+        {"the game folder, searched for what a save left",
+         [](GameFolder& folder) { folder.hasCycleFile(); }, address()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.listing);
+        for (const auto& [limits, why] :
+             {std::pair{remote::ListingLimits{.entries = 5000}, "It holds more than 5000 entries"},
+              std::pair{remote::ListingLimits{.bytes = 64 * 1024},
+                        "Its listing is larger than 64 KiB"}}) {
+            sftp::SftpOptions bounded = options();
+            bounded.listingLimits = limits;
+            const std::unique_ptr<GameFolder> folder = opener(bounded)->open(address());
+            EXPECT_EQ(thrownWithin(*folder, std::chrono::seconds(20), [&] { row.make(*folder); }),
+                      "Cannot read folder \"" + row.folder + "\". " + why);
+        }
+    }
+}
+
+// Each answer comes within the stall limit, but the listing never ends: the operation's own
+// limit ends it, and the message says which limit that was.
+TEST_F(SftpHabitsTest, AListingThatTricklesEndsAtTheOperationsLimit) {
+    if (!start({.endlessListings = true, .listingDelay = std::chrono::milliseconds(300)}))
+        GTEST_SKIP() << server_->refusal();
+    sftp::SftpOptions with = options();
+    with.stallLimit = std::chrono::milliseconds(2000);
+    const std::unique_ptr<GameFolder> folder = opener(with)->open(address());
+    EXPECT_EQ(thrownWithin(*folder, std::chrono::seconds(20), [&] { listAll(*folder); }),
+              "Cannot read folder \"" + address() +
+                  "/maps\". The server was too slow: the operation went past its limit of 2 s "
+                  "and 1 s for each 4 KiB moved");
 }
 
 } // namespace
