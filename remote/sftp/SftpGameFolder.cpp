@@ -1,11 +1,13 @@
 #include "remote/sftp/SftpGameFolder.h"
 
+#include "core/folders/InterruptedSaveCheck.h"
 #include "fs/AccessError.h"
 #include "fs/MaskMatch.h"
 #include "remote/sftp/PosixRename.h"
 #include "remote/sftp/SftpFiles.h"
 #include "remote/sftp/SftpFolderFiles.h"
 #include "remote/sftp/SftpSave.h"
+#include "remote/sftp/SshAuthentication.h"
 #include "remote/sftp/SshConnection.h"
 
 namespace rotaplan::sftp {
@@ -150,19 +152,33 @@ FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
                                            const FileStamp* expected) {
     const Operation operation(clock_);
     const SaveTarget target{remote_.path, kCycleFile, cycleFileName()};
+    const std::string key = copyKey();
     try {
-        return replaceRemoteFile(connection(), *posixRename_, target, content, expected, options_);
+        return replaceRemoteFile(connection(), *posixRename_, target, content, expected, options_,
+                                 key);
     } catch (const InPlaceWriteCut& cut) {
         // The part written must not stay: the old content goes back over a new connection.
         bool putBack = false;
         try {
-            putBack = putBackInPlace(connection(), target, cut.oldContent());
+            putBack = putBackInPlace(connection(), target, cut.oldContent(), key);
         } catch (const AccessError&) {
         }
         throw AccessError(std::string(cut.what()) + (putBack ? "; the old content was put back"
                                                              : "; the old content could not be "
                                                                "put back"));
     }
+}
+
+InterruptedSave SftpGameFolder::interruptedSave(bool restore) {
+    const Operation operation(clock_);
+    return checkInterruptedSave(*this, copyKey(), restore);
+}
+
+std::string SftpGameFolder::copyKey() {
+    // The login and the path the server takes, so that two servers' files never mix.
+    const std::string& path = remote_.path;
+    return accountOf(connection().ssh()) + (path.starts_with('/') ? "" : "/~/") + path + "/" +
+           kCycleFile;
 }
 
 std::unique_ptr<MapsListing> SftpGameFolder::listMaps(const std::string& mask) {

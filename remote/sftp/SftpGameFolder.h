@@ -31,8 +31,9 @@ public:
     LoadedCycleFile readCycleFile() override;
     FileStamp replaceCycleFile(const ContentPieces& content, const FileStamp* expected) override;
     std::unique_ptr<MapsListing> listMaps(const std::string& mask) override;
-    // A save in place here holds the old bytes in memory and puts them back itself.
-    InterruptedSave interruptedSave(bool) override { return {}; }
+    // A save written in place keeps its copy in the cache folder as a local one does, under the
+    // login and the file's path.
+    InterruptedSave interruptedSave(bool restore) override;
     std::string fileName(const std::string& path) const override;
     std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) override;
     std::unique_ptr<FileRanges> openFile(const std::string& path) override;
@@ -41,6 +42,8 @@ public:
 private:
     SshConnection& connection();
     std::string pathOf(const char* name) const;
+    // What the copies of a save written in place are kept under.
+    std::string copyKey();
     // The folder that holds the game folder and its siblings, on the server.
     std::string rootPath() const;
 

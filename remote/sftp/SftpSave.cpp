@@ -1,10 +1,13 @@
 #include "remote/sftp/SftpSave.h"
 
 #include "fs/AccessError.h"
+#include "fs/InterruptedSave.h"
 #include "remote/common/LeftoverNames.h"
 #include "remote/sftp/SftpFiles.h"
 
 #include <fcntl.h>
+
+#include <optional>
 #include <vector>
 
 namespace rotaplan::sftp {
@@ -108,9 +111,17 @@ private:
     SshConnection& connection_;
 };
 
+// The copy of a write in place goes once the old content it holds is back: one an earlier killed
+// save made, holding the content from before that, stays.
+void discardCopyOfPutBack(const std::string& copyKey, const std::string& putBack) {
+    if (const auto copy = fs::findInterruptedSaveByKey(copyKey);
+        copy && copy->oldContent == putBack)
+        fs::discardInterruptedSave(*copy);
+}
+
 fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target,
                              const std::string& path, std::uint64_t oldSize,
-                             const fs::ContentPieces& content) {
+                             const fs::ContentPieces& content, const std::string& copyKey) {
     File file;
     {
         const StallWatchdog::Call call(connection.watchdog());
@@ -119,12 +130,19 @@ fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target
     if (!file)
         refuseSave(target, connection.lastError());
     const std::string old = readWhole(connection, file.get(), oldSize, target.shownName);
-    std::uint64_t size = 0;
-    bool written = sftp_seek64(file.get(), 0) == 0 && content([&](std::string_view piece) {
-                       size += piece.size();
-                       return writeAll(connection, file.get(), piece);
-                   });
-    written = written && sizeSet(connection, path, size) && flushed(connection, file.get());
+    std::string fresh;
+    content([&](std::string_view piece) {
+        fresh.append(piece);
+        return true;
+    });
+    // Kept before the first byte changes, as a local write in place keeps it, so that a save
+    // killed part-way leaves what puts one whole content back.
+    const std::optional<fs::InterruptedSave> copy =
+        fs::keepInterruptedSaveByKey(copyKey, old, fresh);
+    const bool written = (fresh.size() <= old.size() || sizeSet(connection, path, fresh.size())) &&
+                         sftp_seek64(file.get(), 0) == 0 &&
+                         writeAll(connection, file.get(), fresh) &&
+                         sizeSet(connection, path, fresh.size()) && flushed(connection, file.get());
     if (!written) {
         std::string why = writeError(connection, target);
         if (!connection.usable())
@@ -132,10 +150,14 @@ fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target
         const bool putBack = sftp_seek64(file.get(), 0) == 0 &&
                              writeAll(connection, file.get(), old) &&
                              sizeSet(connection, path, old.size());
-        if (!putBack)
+        if (putBack)
+            discardCopyOfPutBack(copyKey, old);
+        else
             why += "; the old content could not be put back";
         writeFailed(target, why);
     }
+    if (copy)
+        fs::discardInterruptedSave(*copy);
     if (!closed(connection, file))
         writeFailed(target, connection.lastError());
     return stampAfterSave(connection, path, target);
@@ -143,15 +165,20 @@ fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target
 
 } // namespace
 
-bool putBackInPlace(SshConnection& connection, const SaveTarget& target, const std::string& old) {
+bool putBackInPlace(SshConnection& connection, const SaveTarget& target, const std::string& old,
+                    const std::string& copyKey) {
     const std::string path = remotePath(target.folder, target.name);
     File file;
     {
         const StallWatchdog::Call call(connection.watchdog());
         file.reset(sftp_open(connection.sftp(), path.c_str(), O_WRONLY, 0));
     }
-    return file && writeAll(connection, file.get(), old) && sizeSet(connection, path, old.size()) &&
-           flushed(connection, file.get()) && closed(connection, file);
+    const bool putBack = file && writeAll(connection, file.get(), old) &&
+                         sizeSet(connection, path, old.size()) && flushed(connection, file.get()) &&
+                         closed(connection, file);
+    if (putBack)
+        discardCopyOfPutBack(copyKey, old);
+    return putBack;
 }
 
 void dealWithLeftovers(SshConnection& connection, const SaveTarget& target,
@@ -188,7 +215,8 @@ void dealWithLeftovers(SshConnection& connection, const SaveTarget& target,
 
 fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRename,
                                 const SaveTarget& target, const fs::ContentPieces& content,
-                                const fs::FileStamp* expected, const SftpOptions& options) {
+                                const fs::FileStamp* expected, const SftpOptions& options,
+                                const std::string& copyKey) {
     dealWithLeftovers(connection, target, options.listingLimits);
     const std::string path = remotePath(target.folder, target.name);
     Attributes old;
@@ -210,7 +238,7 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
     if (expected != nullptr && (old ? stampOf(*old) : fs::FileStamp{}) != *expected)
         throw FileChanged(target.shownName + " was changed by another program since it was read");
     if (link)
-        return rewriteInPlace(connection, target, path, old->size, content);
+        return rewriteInPlace(connection, target, path, old->size, content, copyKey);
 
     const std::string temporary =
         remotePath(target.folder, leftoverName(target.name, kTemporaryEnd));
@@ -224,14 +252,14 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
         // Some hosting panels let the file be written but nothing be made beside it.
         if (!old || !connection.usable())
             refuseSave(target, connection.lastError());
-        return rewriteInPlace(connection, target, path, old->size, content);
+        return rewriteInPlace(connection, target, path, old->size, content, copyKey);
     }
     if (old && !carried(connection, file.get(), temporary, *old)) {
         file.reset();
         removeQuietly(connection, temporary);
         if (!connection.usable())
             refuseSave(target, connection.lastError());
-        return rewriteInPlace(connection, target, path, old->size, content);
+        return rewriteInPlace(connection, target, path, old->size, content, copyKey);
     }
     const bool written =
         content([&](std::string_view piece) { return writeAll(connection, file.get(), piece); }) &&
