@@ -17,10 +17,15 @@ constexpr const char* kCycleFile = "mapcycle.txt";
 constexpr const char* kMapsFolder = "maps";
 using Operation = remote::OperationClock::Operation;
 
+// Whether the listing tells what the entry is: a link or a name alone takes another question.
+bool kindListed(const ListedEntry& entry) {
+    return entry.type != ListedEntry::Type::Link && entry.type != ListedEntry::Type::Unknown;
+}
+
 // The kind of an entry the listing could not tell: a file answers SIZE, a folder does not.
 bool isRegular(FtpConnection& connection, const ListedEntry& entry, const std::string& path,
                const std::string& shownName) {
-    if (entry.type != ListedEntry::Type::Unknown)
+    if (kindListed(entry))
         return entry.type == ListedEntry::Type::File;
     return connection.statFile(path, shownName).has_value();
 }
@@ -107,7 +112,7 @@ FoundFile findFile(FtpConnection& connection, Listings& listings, const std::str
         start = end + 1;
     }
     FoundFile found{otherCase ? NameMatch::OtherCase : NameMatch::Exact, actual, false, 0};
-    if (last.type == ListedEntry::Type::Unknown) {
+    if (!kindListed(last)) {
         if (const auto file = connection.statFile(remotePath(root, actual), shownName)) {
             found.regularFile = true;
             found.size = file->size;

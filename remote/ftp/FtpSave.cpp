@@ -35,6 +35,17 @@ std::vector<ListedEntry> listed(FtpConnection& connection, const SaveTarget& tar
     });
 }
 
+constexpr int kMostLinks = 8;
+
+std::optional<ListedEntry> entryNamed(const std::vector<ListedEntry>& entries,
+                                      const std::string& name) {
+    for (const ListedEntry& entry : entries) {
+        if (entry.name == name)
+            return entry;
+    }
+    return std::nullopt;
+}
+
 void dealWithListedLeftovers(FtpConnection& connection, const SaveTarget& target,
                              const std::vector<ListedEntry>& entries) {
     const std::int64_t oldest = remote::secondsNow() - remote::kLeftoverAge;
@@ -88,25 +99,48 @@ void dealWithLeftovers(FtpConnection& connection, const SaveTarget& target) {
 
 fs::FileStamp replaceRemoteFile(FtpConnection& connection, const SaveTarget& target,
                                 const fs::ContentPieces& content, const fs::FileStamp* expected) {
-    const std::vector<ListedEntry> entries = listed(connection, target);
+    std::vector<ListedEntry> entries = listed(connection, target);
     dealWithListedLeftovers(connection, target, entries);
     const std::string path = remotePath(target.folder, target.name);
     const std::optional<RemoteFile> old = connection.statFile(path, target.shownName);
     if (expected != nullptr && (old ? stampOf(*old) : fs::FileStamp{}) != *expected)
         throw FileChanged(target.shownName + " was changed by another program since it was read");
-    std::optional<unsigned> mode;
-    for (const ListedEntry& entry : entries) {
-        if (entry.name == target.name)
-            mode = entry.mode;
+    // A link is written through, to the file it names, so that it stays a link: renamed over,
+    // it would become a file of its own and leave the file it named as it was.
+    SaveTarget file = target;
+    std::optional<ListedEntry> entry = entryNamed(entries, file.name);
+    for (int links = 0; entry && entry->type == ListedEntry::Type::Link; ++links) {
+        if (entry->target.empty())
+            refuseSave(target, "It is a link, and the server's listing does not say to what");
+        if (links == kMostLinks)
+            refuseSave(target,
+                       "It is a link, through more than " + std::to_string(kMostLinks) + " links");
+        const std::string named =
+            entry->target.starts_with('/') ? entry->target : remotePath(file.folder, entry->target);
+        const std::size_t slash = named.rfind('/');
+        file.folder = slash == std::string::npos ? std::string() : named.substr(0, slash + 1);
+        file.name = named.substr(slash + 1);
+        try {
+            entries = listed(connection, file);
+        } catch (const AccessError&) {
+            if (!connection.lastRefused())
+                throw;
+            entries.clear();
+        }
+        entry = entryNamed(entries, file.name);
+        if (!entry || file.name.empty())
+            refuseSave(target, "It is a link to \"" + named +
+                                   "\", and the server shows no file by that path");
+        dealWithListedLeftovers(connection, file, entries);
     }
+    const std::string filePath = remotePath(file.folder, file.name);
 
     std::string bytes;
     content([&](std::string_view piece) {
         bytes.append(piece);
         return true;
     });
-    const std::string temporary =
-        remotePath(target.folder, leftoverName(target.name, kTemporaryEnd));
+    const std::string temporary = remotePath(file.folder, leftoverName(file.name, kTemporaryEnd));
     try {
         connection.upload(temporary, bytes, target.shownName);
         // A server may answer 226 for an upload cut short: what it holds is counted first.
@@ -119,22 +153,22 @@ fs::FileStamp replaceRemoteFile(FtpConnection& connection, const SaveTarget& tar
         removeQuietly(connection, temporary);
         throw;
     }
-    if (old && mode) {
+    if (old && entry && entry->mode) {
         char octal[8];
-        std::snprintf(octal, sizeof octal, "%04o", *mode);
+        std::snprintf(octal, sizeof octal, "%04o", *entry->mode);
         if (!connection.commands({"SITE CHMOD " + std::string(octal) + " " + temporary}))
             connection.note(target.shownName + ": its mode " + octal +
                             " could not be kept; the server's default applies (" +
                             connection.lastError() + ")");
     }
-    if (!renamed(connection, temporary, path)) {
+    if (!renamed(connection, temporary, filePath)) {
         if (!old) {
             const std::string why = connection.lastError();
             removeQuietly(connection, temporary);
             refuseSave(target, why);
         }
         FtpRenameSteps steps(connection);
-        remote::replaceThroughBackup(steps, target, temporary);
+        remote::replaceThroughBackup(steps, file, temporary);
     }
     const std::optional<RemoteFile> written = connection.statFile(path, target.shownName);
     if (!written)
