@@ -9,7 +9,6 @@ namespace rotaplan::ftp {
 
 namespace {
 
-using remote::kBackupEnd;
 using remote::kTemporaryEnd;
 using remote::leftoverName;
 using remote::leftoverTime;
@@ -31,7 +30,7 @@ void removeQuietly(FtpConnection& connection, const std::string& path) {
 std::vector<ListedEntry> listed(FtpConnection& connection, const SaveTarget& target) {
     return connection.list(target.folder, target.shownFolder(), [&](std::string_view name) {
         return name == target.name || leftoverTime(target.name, name, kTemporaryEnd) ||
-               leftoverTime(target.name, name, kBackupEnd);
+               remote::isBackupName(target.name, name);
     });
 }
 
@@ -59,7 +58,7 @@ void dealWithListedLeftovers(FtpConnection& connection, const SaveTarget& target
             removeQuietly(connection, path);
         // A backup at any age: with the file missing, the save that made it failed half-way;
         // with the file there, it is a copy no one needs.
-        if (leftoverTime(target.name, entry.name, kBackupEnd)) {
+        if (remote::isBackupName(target.name, entry.name)) {
             if (fileThere) {
                 removeQuietly(connection, path);
             } else if (renamed(connection, path, remotePath(target.folder, target.name))) {
@@ -67,6 +66,10 @@ void dealWithListedLeftovers(FtpConnection& connection, const SaveTarget& target
             }
         }
     }
+    // Some servers list no hidden names: the backup is looked for by its name.
+    if (!fileThere)
+        renamed(connection, remotePath(target.folder, remote::backupName(target.name)),
+                remotePath(target.folder, target.name));
 }
 
 class FtpRenameSteps : public remote::RenameSteps {
@@ -78,6 +81,9 @@ public:
     }
     void removeQuietly(const std::string& path) override { ftp::removeQuietly(connection_, path); }
     std::string lastError() const override { return connection_.lastError(); }
+    bool exists(const std::string& path) override {
+        return connection_.statFile(path, path).has_value();
+    }
 
 private:
     FtpConnection& connection_;

@@ -12,7 +12,6 @@
 
 namespace rotaplan::sftp {
 
-using remote::kBackupEnd;
 using remote::kTemporaryEnd;
 using remote::leftoverName;
 using remote::leftoverTime;
@@ -106,6 +105,7 @@ public:
     void removeQuietly(const std::string& path) override { sftp::removeQuietly(connection_, path); }
     std::string lastError() const override { return connection_.lastError(); }
     bool usable() const override { return connection_.usable(); }
+    bool exists(const std::string& path) override { return statPath(connection_, path) != nullptr; }
 
 private:
     SshConnection& connection_;
@@ -194,7 +194,7 @@ void dealWithLeftovers(SshConnection& connection, const SaveTarget& target,
             if (const auto made = leftoverTime(target.name, name, kTemporaryEnd);
                 made && *made < oldest)
                 temporaries.emplace_back(name);
-            if (leftoverTime(target.name, name, kBackupEnd))
+            if (remote::isBackupName(target.name, name))
                 backups.emplace_back(name);
         }
     }

@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <thread>
 #include <utility>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace rotaplan::testing {
 namespace {
@@ -93,6 +97,42 @@ TEST_F(FtpHabitsTest, AServerThatWontRenameOverAFileGetsTheBackupSequence) {
     EXPECT_EQ(folder->readCycleFile().stamp, written);
     // The plain rename was tried, and refused.
     EXPECT_NE(server_->log().find("Can't rename over an existing file."), std::string::npos);
+}
+
+// A save killed between the two renames of the backup sequence leaves no mapcycle.txt, and its
+// backup on a server that lists no hidden names: the next look finds the backup by its name.
+TEST_F(FtpHabitsTest, ABackupTheListingHidesIsFoundByItsName) {
+    if (!start({.tls = false,
+                .refuseRenameOver = true,
+                .renameReplyDelay = std::chrono::milliseconds(500),
+                .hideDotFiles = true}))
+        GTEST_SKIP() << server_->refusal();
+    const std::string old = readBytes(cycleFile());
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        try {
+            open()->replaceCycleFile([](const PutPiece& put) { return put("de_new\n"); }, nullptr);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    // Killed once the old file has gone to its backup, before the new one takes its name.
+    for (int wait = 0; wait < 1000 && std::filesystem::exists(cycleFile()); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
+    ASSERT_FALSE(std::filesystem::exists(cycleFile()));
+
+    ASSERT_TRUE(open()->hasCycleFile());
+    EXPECT_EQ(readBytes(cycleFile()), old);
+
+    // One left beside the file, which the listing hides as well, is in the way of the next
+    // save's backup, and goes.
+    writeBytes(folder_ + "/.mapcycle.txt.bak", "de_stale\n");
+    open()->replaceCycleFile([](const PutPiece& put) { return put("de_new\n"); }, nullptr);
+    EXPECT_EQ(readBytes(cycleFile()), "de_new\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/.mapcycle.txt.bak"));
 }
 
 // Names alone tell no file from a folder: each is asked about.

@@ -140,6 +140,13 @@ PyftpdlibServer::PyftpdlibServer(Habits habits) : FtpServer("pyftpdlib") {
     }
     if (habits.refuseRenameOver)
         command.emplace_back("--refuse-rename-over");
+    if (habits.renameReplyDelay.count() > 0)
+        command.insert(
+            command.end(),
+            {"--rename-reply-delay",
+             std::to_string(std::chrono::duration<double>(habits.renameReplyDelay).count())});
+    if (habits.hideDotFiles)
+        command.emplace_back("--hide-dot-files");
     if (habits.cutUploadsAfter > 0)
         command.insert(command.end(),
                        {"--cut-uploads-after", std::to_string(habits.cutUploadsAfter)});

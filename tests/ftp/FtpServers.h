@@ -23,6 +23,10 @@ public:
     struct Habits {
         bool tls = true;
         bool refuseRenameOver = false;
+        // Makes a rename at once, and answers it after this delay.
+        std::chrono::milliseconds renameReplyDelay{0};
+        // Leaves names that start with a dot out of every listing.
+        bool hideDotFiles = false;
         // Drops the connection once an upload passed this many bytes; 0 never.
         std::size_t cutUploadsAfter = 0;
         // Keeps only this many bytes of an upload and reports it complete; 0 keeps all.

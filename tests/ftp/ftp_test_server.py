@@ -101,6 +101,13 @@ def files(args):
                 return Cut(opened, args.truncate_downloads_at)
             return opened
 
+        def listdir(self, path):
+            names = super().listdir(path)
+            # Some servers leave names that start with a dot out of every listing.
+            if args.hide_dot_files:
+                return [name for name in names if not name.startswith(".")]
+            return names
+
         def format_list(self, basedir, listing, ignore_err=True):
             if args.endless_listings:
                 return endless("-rw-r--r--   1 ftp ftp 0 Jan 01 00:00 endless%09d.bsp\r\n",
@@ -127,7 +134,23 @@ def habits(base, args):
             if args.refuse_rename_over and os.path.lexists(path):
                 self.respond("550 Can't rename over an existing file.")
                 return
-            return super().ftp_RNTO(path)
+            if not args.rename_reply_delay:
+                return super().ftp_RNTO(path)
+            # The rename is made at once, its reply only after the delay.
+            replies = []
+            self.respond = lambda reply, *more, **named: replies.append(reply)
+            try:
+                result = super().ftp_RNTO(path)
+            finally:
+                del self.respond
+
+            def reply():
+                if not self._closed:
+                    for each in replies:
+                        self.respond(each)
+
+            self.ioloop.call_later(args.rename_reply_delay, reply)
+            return result
 
     if args.names_only:
         # A server that lists names alone (NLST): MLSD and LIST answered as unknown commands.
@@ -149,6 +172,8 @@ def main():
     parser.add_argument("--truncate-downloads-at", type=int)
     parser.add_argument("--names-only", action="store_true")
     parser.add_argument("--endless-listings", action="store_true")
+    parser.add_argument("--hide-dot-files", action="store_true")
+    parser.add_argument("--rename-reply-delay", type=float, default=0)
     parser.add_argument("--listing-delay", type=float, default=0)
     args = parser.parse_args()
 
