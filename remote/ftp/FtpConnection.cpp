@@ -310,10 +310,7 @@ bool FtpConnection::mended(CURLcode code) {
                 " has changed since it was accepted (now " + facts.fingerprint +
                 "). Someone may be listening in, or the server's certificate was replaced. "
                 "The connection was refused; if the change is expected, remove the line of " +
-                facts.host + " from " +
-                (options_.knownCertificatesPath.empty() ? std::string("the known certificates")
-                                                        : options_.knownCertificatesPath) +
-                ".");
+                facts.host + " from " + knownCertificatesName() + ".");
         const auto userAccepts = [&] {
             const remote::OperationClock::Pause pause(clock_);
             return prompter_.acceptNewCertificate(facts);
@@ -330,6 +327,16 @@ bool FtpConnection::mended(CURLcode code) {
         return true;
     }
     if (code == CURLE_USE_SSL_FAILED && remote_.scheme == "ftp" && tls_ != CURLUSESSL_NONE) {
+        // Once a certificate was accepted here, TLS is what this server speaks: one that
+        // refuses it may be another, and gets nothing, the password least of all.
+        if (const std::optional<std::string> pinned = known_.fingerprintOf(hostPort()))
+            throw AccessError(
+                address_ + ": WARNING: the server at " + hostPort() +
+                " refuses TLS, though its certificate (" + *pinned +
+                ") was accepted and is remembered. Someone may be listening in. The "
+                "connection was refused and no password was sent; if the server gave up TLS, "
+                "remove the line of " +
+                hostPort() + " from " + knownCertificatesName() + ".");
         // Said before the login that follows, not after it.
         note(address_ + ": the server offers no TLS; the password and the files cross the " +
              "network unencrypted");
@@ -358,6 +365,11 @@ bool FtpConnection::mended(CURLcode code) {
                           (why.empty() ? "" : " " + why));
     }
     return true;
+}
+
+std::string FtpConnection::knownCertificatesName() const {
+    return options_.knownCertificatesPath.empty() ? "the known certificates"
+                                                  : options_.knownCertificatesPath;
 }
 
 std::string FtpConnection::lastReply() const {

@@ -86,6 +86,8 @@ private:
     bool mended(CURLcode code);
     std::string describe(CURLcode code) const;
     std::string lastReply() const;
+    // The file of the accepted certificates, as messages name it.
+    std::string knownCertificatesName() const;
     std::string url(const std::string& path, bool folder) const;
     std::string hostPort() const;
     [[noreturn]] void fail(const std::string& action, const std::string& shownName,

@@ -135,6 +135,27 @@ TEST_F(FtpHabitsTest, ABackupTheListingHidesIsFoundByItsName) {
     EXPECT_FALSE(std::filesystem::exists(folder_ + "/.mapcycle.txt.bak"));
 }
 
+// A host and port whose certificate was accepted speak TLS from then on: a server there that
+// refuses it may be another, and gets no password.
+TEST_F(FtpHabitsTest, AServerWhoseCertificateWasAcceptedIsRefusedWithoutTls) {
+    if (!start({.tls = false}))
+        GTEST_SKIP() << server_->refusal();
+    const std::string hostPort = "127.0.0.1:" + std::to_string(server_->port());
+    writeBytes(knownCertificates(), hostPort + " " + testCertificate().fingerprint + "\n");
+    prompter_.answers = {kFtpPassword};
+    EXPECT_EQ(thrownMessage([&] { open(); }),
+              address() + ": WARNING: the server at " + hostPort +
+                  " refuses TLS, though its certificate (" + testCertificate().fingerprint +
+                  ") was accepted and is remembered. Someone may be listening in. The "
+                  "connection was refused and no password was sent; if the server gave up TLS, "
+                  "remove the line of " +
+                  hostPort + " from " + knownCertificates() + ".");
+    EXPECT_EQ(told(), std::vector<std::string>{});
+    EXPECT_EQ(prompter_.prompts, std::vector<std::string>{});
+    EXPECT_EQ(server_->log().find("PASS"), std::string::npos) << server_->log();
+    EXPECT_EQ(server_->log().find("logged in"), std::string::npos) << server_->log();
+}
+
 // Names alone tell no file from a folder: each is asked about.
 TEST_F(FtpHabitsTest, AServerThatListsNamesAloneStillShowsOnlyFiles) {
     if (!start({.tls = false, .namesOnly = true}))

@@ -57,7 +57,7 @@ bool FtpServer::waitUntilListening() {
     return false;
 }
 
-VsftpdServer::VsftpdServer(Tls tls) : FtpServer("vsftpd") {
+VsftpdServer::VsftpdServer(Tls tls) : FtpServer("vsftpd", true) {
     if (!stdfs::exists(kVsftpd)) {
         refusal_ = std::string(kVsftpd) + " is missing (Debian's vsftpd)";
         return;
@@ -117,7 +117,7 @@ void VsftpdServer::makeWritableFolder(const std::string& path) const {
         throw std::runtime_error("cannot give " + path + " to the user ftp");
 }
 
-PyftpdlibServer::PyftpdlibServer(Habits habits) : FtpServer("pyftpdlib") {
+PyftpdlibServer::PyftpdlibServer(Habits habits) : FtpServer("pyftpdlib", habits.tls) {
     if (!stdfs::exists(kPython) ||
         std::system((std::string(kPython) + " -c 'import pyftpdlib' 2>/dev/null").c_str()) != 0) {
         refusal_ = "pyftpdlib is missing (Debian's python3-pyftpdlib)";

@@ -55,16 +55,18 @@ public:
     // Gives the user a folder the server lets it write: made on this machine at `path`.
     virtual void makeWritableFolder(const std::string& path) const = 0;
     std::string name() const { return name_; }
+    bool offersTls() const { return tls_; }
     // What the server wrote to its log so far.
     std::string log() const { return readBytes(root_.file("log")); }
 
 protected:
-    explicit FtpServer(std::string name) : name_(std::move(name)) {}
+    FtpServer(std::string name, bool tls) : name_(std::move(name)), tls_(tls) {}
     // Waits for the port to accept connections.
     bool waitUntilListening();
 
     TempDir root_;
     std::string name_;
+    bool tls_;
     std::string refusal_;
     int port_ = 0;
     pid_t pid_ = -1;
