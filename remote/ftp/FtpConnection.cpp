@@ -4,6 +4,7 @@
 #include "remote/common/ListingBound.h"
 #include "remote/common/RemoteBounds.h"
 #include "remote/common/SizeMismatch.h"
+#include "remote/ftp/NetrcCheck.h"
 
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -163,6 +164,15 @@ FtpConnection::FtpConnection(std::string address, const RemoteAddress& remote, P
     // ftps:// on port 990 is implicit TLS; elsewhere it asks for TLS with AUTH TLS, as ftp://
     // does, and requires it.
     implicitTls_ = remote_.scheme == "ftps" && remote_.port == 990;
+    const NetrcCheck netrc = checkNetrc(options_.netrcPath);
+    netrcPath_ = netrc.path;
+    netrcUsed_ = netrc.trust != NetrcCheck::Trust::WritableByOthers;
+    if (netrc.trust == NetrcCheck::Trust::WritableByOthers)
+        note(address_ + ": " + netrc.path + " is not used: others can write it, and so choose " +
+             "the password sent and the server it goes to");
+    if (netrc.trust == NetrcCheck::Trust::ReadableByOthers)
+        note(address_ + ": " + netrc.path + " can be read by others, and its passwords with " +
+             "it; make it yours alone (chmod 600)");
     handle_.reset(curl_easy_init());
     if (!handle_)
         throw AccessError(address_ + ": the network library could not start");
@@ -241,9 +251,10 @@ void FtpConnection::prepare() {
         throw AccessError(address_ + ": this libcurl can't check certificates (it is not "
                                      "built with OpenSSL)");
     set(handle, CURLOPT_SSL_CTX_DATA, this);
-    set(handle, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
-    if (!options_.netrcPath.empty())
-        set(handle, CURLOPT_NETRC_FILE, options_.netrcPath.c_str());
+    set(handle, CURLOPT_NETRC,
+        static_cast<long>(netrcUsed_ ? CURL_NETRC_OPTIONAL : CURL_NETRC_IGNORED));
+    if (!netrcPath_.empty())
+        set(handle, CURLOPT_NETRC_FILE, netrcPath_.c_str());
     if (password_)
         set(handle, CURLOPT_PASSWORD, password_->c_str());
 }

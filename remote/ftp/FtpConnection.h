@@ -103,6 +103,9 @@ private:
     };
     std::unique_ptr<CURL, HandleCleanup> handle_;
     bool implicitTls_ = false;
+    // The netrc curl reads, and whether its passwords may be used.
+    std::string netrcPath_;
+    bool netrcUsed_ = true;
     curl_usessl tls_ = CURLUSESSL_ALL;
     std::optional<std::string> password_;
     int passwordsAsked_ = 0;

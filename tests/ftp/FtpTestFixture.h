@@ -43,6 +43,7 @@ protected:
                                 ? std::string()
                                 : std::string("machine 127.0.0.1 login ") + kFtpUser +
                                       " password " + kFtpPassword + "\n");
+        std::filesystem::permissions(netrc(), std::filesystem::perms(0600));
         writeBytes(knownCertificates(), server.offersTls()
                                             ? "127.0.0.1:" + std::to_string(server.port()) + " " +
                                                   testCertificate().fingerprint + "\n"
