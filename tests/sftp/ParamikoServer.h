@@ -32,6 +32,7 @@ public:
 
     // Empty when running; else why the machine refuses, for GTEST_SKIP.
     const std::string& refusal() const { return refusal_; }
+    int port() const { return port_; }
     // The client's folder: a key the server lets in and a known_hosts that knows the server.
     std::string sshDirectory() const { return root_.file("client"); }
     // The address of a folder of this machine on the server.
