@@ -1,6 +1,7 @@
 #include "tests/ftp/FtpTestFixture.h"
 #include "tests/support/BoundedCall.h"
 #include "tests/support/CoreTestHelpers.h"
+#include "tests/support/ListingBoundCases.h"
 #include "tests/support/TcpProxy.h"
 
 #include <gtest/gtest.h>
@@ -189,42 +190,21 @@ void listAll(GameFolder& folder) {
 // A server that lists without end: every listing, wherever it is made, ends at the same bounds,
 // with the folder named.
 TEST_F(FtpHabitsTest, EveryListingEndsAtItsBounds) {
-    if (!start({.tls = false, .endlessListings = true}))
+    if (!start({.tls = false, .endlessListings = {.on = true}}))
         GTEST_SKIP() << server_->refusal();
     std::filesystem::remove(cycleFile());
-    const std::string root = address().substr(0, address().rfind('/'));
-    const struct {
-        const char* listing;
-        std::function<void(GameFolder&)> make;
-        std::string folder;
-    } rows[] = {
-        {"the maps", listAll, address() + "/maps"},
-        {"the folders beside the game folder, searched for a WAD",
-         [](GameFolder& folder) { folder.findFiles({"valve/halflife.wad"}); }, root},
-        {"the game folder, searched for what a save left",
-         [](GameFolder& folder) { folder.hasCycleFile(); }, address()},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.listing);
-        for (const auto& [limits, why] :
-             {std::pair{remote::ListingLimits{.entries = 5000}, "It holds more than 5000 entries"},
-              std::pair{remote::ListingLimits{.bytes = 64 * 1024},
-                        "Its listing is larger than 64 KiB"}}) {
-            FtpOptions bounded = options();
-            bounded.listingLimits = limits;
-            const std::unique_ptr<GameFolder> folder = open(address(), bounded);
-            EXPECT_EQ(thrownWithin(*folder, std::chrono::seconds(20), [&] { row.make(*folder); }),
-                      "Cannot read folder \"" + row.folder + "\". " + why);
-        }
-    }
+    expectEveryListingEndsAtItsBounds(address(), [&](const remote::ListingLimits& limits) {
+        FtpOptions bounded = options();
+        bounded.listingLimits = limits;
+        return open(address(), bounded);
+    });
 }
 
 // A listing sent a byte every 0.5 s keeps the transfer moving, past the stall rule: the
 // operation's own limit ends it, and the message says which limit that was.
 TEST_F(FtpHabitsTest, AListingThatTricklesEndsAtTheOperationsLimit) {
     if (!start({.tls = false,
-                .endlessListings = true,
-                .listingDelay = std::chrono::milliseconds(500)}))
+                .endlessListings = {.on = true, .delay = std::chrono::milliseconds(500)}}))
         GTEST_SKIP() << server_->refusal();
     FtpOptions with = options();
     with.stallLimit = std::chrono::milliseconds(2000);

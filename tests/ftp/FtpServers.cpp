@@ -152,13 +152,7 @@ PyftpdlibServer::PyftpdlibServer(Habits habits) : FtpServer("pyftpdlib", habits.
                        {"--cut-uploads-after", std::to_string(habits.cutUploadsAfter)});
     if (habits.namesOnly)
         command.emplace_back("--names-only");
-    if (habits.endlessListings)
-        command.emplace_back("--endless-listings");
-    if (habits.listingDelay.count() > 0)
-        command.insert(
-            command.end(),
-            {"--listing-delay",
-             std::to_string(std::chrono::duration<double>(habits.listingDelay).count())});
+    habits.endlessListings.addTo(command);
     if (habits.truncateUploadsAt > 0)
         command.insert(command.end(),
                        {"--truncate-uploads-at", std::to_string(habits.truncateUploadsAt)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/LocalServer.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -35,10 +36,8 @@ public:
         std::size_t truncateDownloadsAt = 0;
         // Lists names alone: no MLSD, no LIST.
         bool namesOnly = false;
-        // Lists every folder without end: as fast as it can, or a byte after each delay where
-        // one is given.
-        bool endlessListings = false;
-        std::chrono::milliseconds listingDelay{0};
+        // Lists every folder without end; slowly, a byte at a time.
+        EndlessListings endlessListings = {};
     };
 
     FtpServer(const FtpServer&) = delete;

@@ -43,13 +43,7 @@ ParamikoServer::ParamikoServer(Habits habits) {
         command.insert(command.end(), {"--read-cap", std::to_string(habits.readCap)});
     if (habits.sizeOffset != 0)
         command.insert(command.end(), {"--size-offset", std::to_string(habits.sizeOffset)});
-    if (habits.endlessListings)
-        command.emplace_back("--endless-listings");
-    if (habits.listingDelay.count() > 0)
-        command.insert(
-            command.end(),
-            {"--listing-delay",
-             std::to_string(std::chrono::duration<double>(habits.listingDelay).count())});
+    habits.endlessListings.addTo(command);
     port_ = spawnPrintingPort(command, root_.file("log"), pid_);
     if (port_ == 0 || !waitUntilListening(port_, pid_)) {
         refusal_ = "paramiko did not start: see " + root_.file("log");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/LocalServer.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -19,10 +20,8 @@ public:
         std::size_t readCap = 0;
         // Reports each file this many bytes larger than it is (smaller, when negative).
         int sizeOffset = 0;
-        // Lists every folder without end, one entry at a time after each delay where one is
-        // given, else a hundred at a time at once.
-        bool endlessListings = false;
-        std::chrono::milliseconds listingDelay{0};
+        // Lists every folder without end; slowly, an entry at a time, else a hundred at once.
+        EndlessListings endlessListings = {};
     };
 
     explicit ParamikoServer(Habits habits);

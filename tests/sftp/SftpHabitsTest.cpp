@@ -8,6 +8,7 @@
 #include "tests/sftp/ParamikoServer.h"
 #include "tests/support/BoundedCall.h"
 #include "tests/support/CoreTestHelpers.h"
+#include "tests/support/ListingBoundCases.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 
@@ -127,40 +128,20 @@ void listAll(GameFolder& folder) {
 // A server that lists without end: every listing, wherever it is made, ends at the same bounds,
 // with the folder named.
 TEST_F(SftpHabitsTest, EveryListingEndsAtItsBounds) {
-    if (!start({.endlessListings = true}))
+    if (!start({.endlessListings = {.on = true}}))
         GTEST_SKIP() << server_->refusal();
     std::filesystem::remove(cycleFile());
-    const std::string root = address().substr(0, address().rfind('/'));
-    const struct {
-        const char* listing;
-        std::function<void(GameFolder&)> make;
-        std::string folder;
-    } rows[] = {
-        {"the maps", listAll, address() + "/maps"},
-        {"the folders beside the game folder, searched for a WAD",
-         [](GameFolder& folder) { folder.findFiles({"valve/halflife.wad"}); }, root},
-        {"the game folder, searched for what a save left",
-         [](GameFolder& folder) { folder.hasCycleFile(); }, address()},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.listing);
-        for (const auto& [limits, why] :
-             {std::pair{remote::ListingLimits{.entries = 5000}, "It holds more than 5000 entries"},
-              std::pair{remote::ListingLimits{.bytes = 64 * 1024},
-                        "Its listing is larger than 64 KiB"}}) {
-            sftp::SftpOptions bounded = options();
-            bounded.listingLimits = limits;
-            const std::unique_ptr<GameFolder> folder = opener(bounded)->open(address());
-            EXPECT_EQ(thrownWithin(*folder, std::chrono::seconds(20), [&] { row.make(*folder); }),
-                      "Cannot read folder \"" + row.folder + "\". " + why);
-        }
-    }
+    expectEveryListingEndsAtItsBounds(address(), [&](const remote::ListingLimits& limits) {
+        sftp::SftpOptions bounded = options();
+        bounded.listingLimits = limits;
+        return opener(bounded)->open(address());
+    });
 }
 
 // Each answer comes within the stall limit, but the listing never ends: the operation's own
 // limit ends it, and the message says which limit that was.
 TEST_F(SftpHabitsTest, AListingThatTricklesEndsAtTheOperationsLimit) {
-    if (!start({.endlessListings = true, .listingDelay = std::chrono::milliseconds(300)}))
+    if (!start({.endlessListings = {.on = true, .delay = std::chrono::milliseconds(300)}}))
         GTEST_SKIP() << server_->refusal();
     sftp::SftpOptions with = options();
     with.stallLimit = std::chrono::milliseconds(2000);
