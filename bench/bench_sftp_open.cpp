@@ -1,12 +1,14 @@
 // A remote game folder over loopback, against the suite's own OpenSSH server, beside OpenSSH's
 // sftp doing the same in batch mode. Both sides connect and log in afresh each time: opening
 // lists 10,000 maps and reads a 100,000-line rotation; saving writes it back. Then the open once
-// more each, and the save, through a link adding 20 ms each way, for the round trips they take.
+// more each, and the save, through a link adding 20 ms each way, for the round trips they take;
+// and the read of the rotation from servers whose answers come short.
 
 #include "bench/RatioReporter.h"
 #include "bench/RemoteBenchFolder.h"
 #include "remote/NetworkFolderOpener.h"
 #include "tests/sftp/LatencyProxy.h"
+#include "tests/sftp/ParamikoServer.h"
 #include "tests/sftp/SshServer.h"
 #include "tests/support/ScriptedPrompter.h"
 
@@ -143,6 +145,36 @@ void printRoundTrips() {
     }
 }
 
+// The rotation read from paramiko servers that answer each read with at most so many bytes,
+// through the same link: the round trips short answers cost.
+void printShortAnswerRoundTrips() {
+    std::printf("\nRound trips of the read of the rotation (%zu bytes), answers at most:\n",
+                fixture().bytes.size());
+    for (const std::size_t cap : {std::size_t{0}, std::size_t{32768}, std::size_t{4096}}) {
+        const rotaplan::testing::ParamikoServer server({.readCap = cap});
+        if (!server.refusal().empty()) {
+            std::printf("skipped: %s\n", server.refusal().c_str());
+            return;
+        }
+        rotaplan::testing::LatencyProxy proxy(server.port(), kLinkDelay);
+        rotaplan::sftp::SftpOptions with;
+        with.sshDirectory = server.sshDirectory();
+        with.acceptNewHostKey = true;
+        ScriptedPrompter prompter;
+        const std::string address =
+            "sftp://root@127.0.0.1:" + std::to_string(proxy.port()) + fixture().folder;
+        const std::unique_ptr<rotaplan::GameFolder> folder =
+            rotaplan::remote::networkFolderOpener(prompter, {.sftp = with, .ftp = {}})
+                ->open(address);
+        proxy.takeTurns();
+        const bool whole = folder->readCycleFile().bytes == fixture().bytes;
+        std::printf("%-40s %6d turns%s\n",
+                    cap == 0 ? "as many bytes as asked for (64 KiB)"
+                             : (std::to_string(cap) + " bytes").c_str(),
+                    proxy.takeTurns(), whole ? "" : " (not read whole!)");
+    }
+}
+
 void BM_OpenRemoteFolder(benchmark::State& state) {
     for (auto _ : state) {
         if (!openedWhole(fixture().address))
@@ -189,6 +221,7 @@ int main(int argc, char** argv) {
     reporter.printRatio("Save 100,000 lines / sftp -b put + rename", "BM_SaveRemoteFolder",
                         "BM_SftpPutAndRename", "target <= 1.5x");
     printRoundTrips();
+    printShortAnswerRoundTrips();
     benchmark::Shutdown();
     return 0;
 }

@@ -17,14 +17,14 @@ namespace {
 
 constexpr std::string_view kMagic = "rotaplan interrupted save\n";
 
-// Named for the file's absolute path, which the copy also holds, so that a load by the same
-// path finds it.
-std::string copyPathFor(const std::string& absolute) {
+// Named for the file's key, its absolute path or its address, which the copy also holds, so that
+// a load by the same path finds it.
+std::string copyPathFor(const std::string& key) {
     const std::string folder = interruptedSaveFolder();
     if (folder.empty())
         return {};
     std::uint64_t hash = 14695981039346656037u;
-    for (char c : absolute) {
+    for (char c : key) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211u;
     }
@@ -34,7 +34,7 @@ std::string copyPathFor(const std::string& absolute) {
 }
 
 // The header "<path length> <old length> <new length>\n" after the magic line, then the three.
-bool parse(std::string_view bytes, const std::string& absolute, InterruptedSave& save) {
+bool parse(std::string_view bytes, const std::string& key, InterruptedSave& save) {
     if (!bytes.starts_with(kMagic))
         return false;
     bytes.remove_prefix(kMagic.size());
@@ -46,7 +46,7 @@ bool parse(std::string_view bytes, const std::string& absolute, InterruptedSave&
         static_cast<std::size_t>(used) != header.size())
         return false;
     bytes.remove_prefix(header.size());
-    if (bytes.size() != sizes[0] + sizes[1] + sizes[2] || bytes.substr(0, sizes[0]) != absolute)
+    if (bytes.size() != sizes[0] + sizes[1] + sizes[2] || bytes.substr(0, sizes[0]) != key)
         return false;
     save.oldContent = bytes.substr(sizes[0], sizes[1]);
     save.newContent = bytes.substr(sizes[0] + sizes[1]);
@@ -79,22 +79,31 @@ LeftFile stateOf(std::string_view now, const InterruptedSave& save) {
 std::optional<InterruptedSave> keepInterruptedSave(const std::string& path,
                                                    std::string_view oldContent,
                                                    std::string_view newContent) {
+    return keepInterruptedSaveByKey(absolutePath(path), oldContent, newContent);
+}
+
+std::optional<InterruptedSave> findInterruptedSave(const std::string& path) {
+    return findInterruptedSaveByKey(absolutePath(path));
+}
+
+std::optional<InterruptedSave> keepInterruptedSaveByKey(const std::string& key,
+                                                        std::string_view oldContent,
+                                                        std::string_view newContent) {
     // Writing over what a killed save left (putting it back, say): the copy already there holds
     // the content from before, and stays until this write has ended.
-    if (auto earlier = findInterruptedSave(path);
+    if (auto earlier = findInterruptedSaveByKey(key);
         earlier && stateOf(oldContent, *earlier) == LeftFile::AsTheWriteLeftIt)
         return InterruptedSave{earlier->copyPath, {}, {}};
-    const std::string absolute = absolutePath(path);
-    const std::string copyPath = copyPathFor(absolute);
+    const std::string copyPath = copyPathFor(key);
     if (copyPath.empty())
         return std::nullopt;
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(copyPath).parent_path(), ignored);
-    const std::string header = std::to_string(absolute.size()) + " " +
+    const std::string header = std::to_string(key.size()) + " " +
                                std::to_string(oldContent.size()) + " " +
                                std::to_string(newContent.size()) + "\n";
     const ContentPieces pieces = [&](const PutPiece& put) {
-        return put(kMagic) && put(header) && put(absolute) && put(oldContent) && put(newContent);
+        return put(kMagic) && put(header) && put(key) && put(oldContent) && put(newContent);
     };
     try {
         if (replaceFileByRename(copyPath, pieces))
@@ -104,13 +113,12 @@ std::optional<InterruptedSave> keepInterruptedSave(const std::string& path,
     return std::nullopt;
 }
 
-std::optional<InterruptedSave> findInterruptedSave(const std::string& path) {
-    const std::string absolute = absolutePath(path);
-    InterruptedSave save{copyPathFor(absolute), {}, {}};
+std::optional<InterruptedSave> findInterruptedSaveByKey(const std::string& key) {
+    InterruptedSave save{copyPathFor(key), {}, {}};
     if (save.copyPath.empty() || !isFile(save.copyPath))
         return std::nullopt;
     try {
-        if (parse(readWholeFile(save.copyPath), absolute, save))
+        if (parse(readWholeFile(save.copyPath), key, save))
             return save;
     } catch (const AccessError&) {
     }
@@ -119,6 +127,10 @@ std::optional<InterruptedSave> findInterruptedSave(const std::string& path) {
 
 LeftFile leftFileState(const std::string& path, const InterruptedSave& save) {
     return stateOf(readWholeFile(path), save);
+}
+
+LeftFile leftContentState(std::string_view content, const InterruptedSave& save) {
+    return stateOf(content, save);
 }
 
 LeftFile restoreInterruptedSave(const std::string& path, const InterruptedSave& save) {

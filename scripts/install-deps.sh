@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix googletest wine wine64
   dpkg-dev file binutils lintian desktop-file-utils appstream
   libssh-dev openssh-server openssh-client qtkeychain-qt6-dev
-  libcurl4-openssl-dev libssl-dev curl vsftpd python3 python3-pyftpdlib openssl
+  libcurl4-openssl-dev libssl-dev curl vsftpd python3 python3-pyftpdlib python3-paramiko openssl
 )
 
 missing=()

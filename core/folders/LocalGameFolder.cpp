@@ -1,10 +1,10 @@
 #include "core/folders/LocalGameFolder.h"
 
 #include "core/folders/GameFiles.h"
+#include "core/folders/InterruptedSaveCheck.h"
 #include "fs/AsciiCase.h"
 #include "fs/DirectorySearch.h"
 #include "fs/FileSystem.h"
-#include "fs/InterruptedSave.h"
 #include "fs/RangeFile.h"
 
 #include <algorithm>
@@ -136,20 +136,7 @@ std::unique_ptr<MapsListing> LocalGameFolder::listMaps(const std::string& mask) 
 }
 
 InterruptedSave LocalGameFolder::interruptedSave(bool restore) {
-    const std::string path = cycleFilePath(path_);
-    const std::optional<fs::InterruptedSave> left = fs::findInterruptedSave(path);
-    if (!left)
-        return {};
-    using State = InterruptedSave::State;
-    switch (restore ? fs::restoreInterruptedSave(path, *left) : fs::leftFileState(path, *left)) {
-    case fs::LeftFile::Saved:
-        return {};
-    case fs::LeftFile::ChangedSince:
-        return {State::ChangedSince, left->copyPath};
-    case fs::LeftFile::AsTheWriteLeftIt:
-        break;
-    }
-    return {restore ? State::Restored : State::PartWritten, left->copyPath};
+    return checkInterruptedSave(*this, fs::absolutePath(cycleFilePath(path_)), restore);
 }
 
 std::unique_ptr<MapsListing> listLocalFolder(const std::string& folder, const std::string& mask) {

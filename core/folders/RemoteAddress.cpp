@@ -4,6 +4,7 @@
 #include "fs/AccessError.h"
 #include "fs/AsciiCase.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace rotaplan {
@@ -31,8 +32,21 @@ std::size_t schemeLength(const std::string& address) {
     return end;
 }
 
+// The address without the password it may hold, as a message may name it.
+std::string withoutPassword(const std::string& address) {
+    const std::size_t authorityStart = schemeLength(address) + 3;
+    const std::size_t authorityEnd = std::min(address.find('/', authorityStart), address.size());
+    const std::size_t at = address.rfind('@', authorityEnd - 1);
+    if (at == std::string::npos || at < authorityStart)
+        return address;
+    const std::size_t colon = address.find(':', authorityStart);
+    if (colon > at)
+        return address;
+    return address.substr(0, colon) + address.substr(at);
+}
+
 [[noreturn]] void invalid(const std::string& address, const std::string& why) {
-    throw AccessError("\"" + address + "\" is not a valid address: " + why);
+    throw AccessError("\"" + withoutPassword(address) + "\" is not a valid address: " + why);
 }
 
 std::string decodedPart(const std::string& address, const std::string& text) {

@@ -44,4 +44,10 @@ std::optional<std::int64_t> leftoverTime(const std::string& name, std::string_vi
     return std::stoll(std::string(candidate.substr(0, dash)));
 }
 
+std::string backupName(const std::string& name) { return "." + name + std::string(kBackupEnd); }
+
+bool isBackupName(const std::string& name, std::string_view candidate) {
+    return candidate == backupName(name) || leftoverTime(name, candidate, kBackupEnd).has_value();
+}
+
 } // namespace rotaplan::remote

@@ -23,4 +23,11 @@ std::string leftoverName(const std::string& name, std::string_view end);
 std::optional<std::int64_t> leftoverTime(const std::string& name, std::string_view candidate,
                                          std::string_view end);
 
+// ".NAME.bak", where the backup sequence moves the old file: always the same name, so that a
+// backup the listing leaves out (a server that lists no hidden names) is still found by it.
+std::string backupName(const std::string& name);
+// Whether the candidate is a backup of the file: by that name, or with a time in it as the
+// leftovers of earlier versions have.
+bool isBackupName(const std::string& name, std::string_view candidate);
+
 } // namespace rotaplan::remote

@@ -34,4 +34,11 @@ std::string RemoteFolderPaths::fileName(const std::string& relative) const {
     return address_.substr(0, address_.find_last_of('/') + 1) + relative;
 }
 
+std::string RemoteFolderPaths::shownFolder(const std::string& onServer) const {
+    const std::string below = remotePath(root(), "");
+    if (!onServer.starts_with(below) || onServer.size() == below.size())
+        return address_.substr(0, address_.find_last_of('/'));
+    return fileName(onServer.substr(below.size()));
+}
+
 } // namespace rotaplan::remote

@@ -32,6 +32,8 @@ public:
     // server, and as messages name it. A path they refuse throws AccessError.
     std::string pathOf(const std::string& relative) const;
     std::string fileName(const std::string& relative) const;
+    // A folder on the server, root() or below it, as messages name it.
+    std::string shownFolder(const std::string& onServer) const;
 
 private:
     std::string address_;

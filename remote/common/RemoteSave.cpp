@@ -18,14 +18,21 @@ void refuseSave(const SaveTarget& target, const std::string& why) {
 void replaceThroughBackup(RenameSteps& steps, const SaveTarget& target,
                           const std::string& temporary) {
     const std::string path = remotePath(target.folder, target.name);
-    const std::string backup = remotePath(target.folder, leftoverName(target.name, kBackupEnd));
-    if (!steps.rename(path, backup)) {
-        const std::string why = steps.lastError();
+    const std::string backup = remotePath(target.folder, backupName(target.name));
+    bool movedAside = steps.rename(path, backup);
+    std::string why = movedAside ? std::string() : steps.lastError();
+    // With the file gone, the backup is another save's, half-way through: it stays.
+    if (!movedAside && steps.usable() && steps.exists(path) && steps.exists(backup)) {
+        steps.removeQuietly(backup);
+        movedAside = steps.rename(path, backup);
+        why = movedAside ? std::string() : steps.lastError();
+    }
+    if (!movedAside) {
         steps.removeQuietly(temporary);
         refuseSave(target, why);
     }
     if (!steps.rename(temporary, path)) {
-        const std::string why = steps.lastError();
+        why = steps.lastError();
         if (steps.usable())
             steps.rename(backup, path);
         steps.removeQuietly(temporary);

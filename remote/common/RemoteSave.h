@@ -10,6 +10,9 @@ struct SaveTarget {
     std::string folder;
     std::string name;
     std::string shownName;
+
+    // The folder as messages name it.
+    std::string shownFolder() const { return shownName.substr(0, shownName.rfind('/')); }
 };
 
 // A name inside a folder of the server.
@@ -29,11 +32,13 @@ public:
     virtual std::string lastError() const = 0;
     // Whether the connection still stands, so that putting the old file back is worth a try.
     virtual bool usable() const { return true; }
+    // Whether the server has a file by that path.
+    virtual bool exists(const std::string& path) = 0;
 };
 
 // Old → backup, new → the name, backup removed: the name is without a file for one step only,
-// and the old file goes back if the second step fails. A refused step throws as refuseSave
-// does, the temporary removed.
+// and the old file goes back if the second step fails. A backup a save left while the file is
+// there is in the way and goes. A refused step throws as refuseSave does, the temporary removed.
 void replaceThroughBackup(RenameSteps& steps, const SaveTarget& target,
                           const std::string& temporary);
 

@@ -2,7 +2,10 @@
 
 #include "core/text/PercentEncoding.h"
 #include "fs/AccessError.h"
+#include "remote/common/ListingBound.h"
 #include "remote/common/RemoteBounds.h"
+#include "remote/common/SizeMismatch.h"
+#include "remote/ftp/NetrcCheck.h"
 
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -108,8 +111,11 @@ std::vector<std::string> finalReplies(const std::vector<std::string>& lines) {
     return replies;
 }
 
-int progressed(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+int reportProgress(void* connection, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    return static_cast<FtpConnection*>(connection)
+                   ->progressed(static_cast<std::uint64_t>(received + sent))
+               ? 0
+               : 1;
 }
 
 template <typename Value> void set(CURL* handle, CURLoption option, Value value) {
@@ -132,15 +138,24 @@ long seconds(std::chrono::milliseconds limit) {
 } // namespace
 
 FtpConnection::FtpConnection(std::string address, const RemoteAddress& remote, Prompter& prompter,
-                             FtpOptions options)
+                             FtpOptions options, remote::OperationClock& clock)
     : address_(std::move(address)), remote_(remote), prompter_(prompter),
-      options_(std::move(options)), known_(options_.knownCertificatesPath) {
+      options_(std::move(options)), known_(options_.knownCertificatesPath), clock_(clock) {
     setupCurlOnce();
     if (remote_.port == 0)
         remote_.port = remote_.scheme == "ftps" ? 990 : 21;
     // ftps:// on port 990 is implicit TLS; elsewhere it asks for TLS with AUTH TLS, as ftp://
     // does, and requires it.
     implicitTls_ = remote_.scheme == "ftps" && remote_.port == 990;
+    const NetrcCheck netrc = checkNetrc(options_.netrcPath);
+    netrcPath_ = netrc.path;
+    netrcUsed_ = netrc.trust != NetrcCheck::Trust::WritableByOthers;
+    if (netrc.trust == NetrcCheck::Trust::WritableByOthers)
+        note(address_ + ": " + netrc.path + " is not used: others can write it, and so choose " +
+             "the password sent and the server it goes to");
+    if (netrc.trust == NetrcCheck::Trust::ReadableByOthers)
+        note(address_ + ": " + netrc.path + " can be read by others, and its passwords with " +
+             "it; make it yours alone (chmod 600)");
     handle_.reset(curl_easy_init());
     if (!handle_)
         throw AccessError(address_ + ": the network library could not start");
@@ -192,13 +207,16 @@ void FtpConnection::prepare() {
     errorBuffer_[0] = '\0';
     lines_.clear();
     rejected_.reset();
+    transferred_ = 0;
+    tooSlow_ = false;
+    refused_ = false;
     set(handle, CURLOPT_ERRORBUFFER, errorBuffer_);
     set(handle, CURLOPT_HEADERFUNCTION, takeReply);
     set(handle, CURLOPT_HEADERDATA, &lines_);
     set(handle, CURLOPT_WRITEFUNCTION, dropBytes);
     set(handle, CURLOPT_NOPROGRESS, 0L);
-    set(handle, CURLOPT_XFERINFOFUNCTION, progressed);
-    set(handle, CURLOPT_XFERINFODATA, &cancelled_);
+    set(handle, CURLOPT_XFERINFOFUNCTION, reportProgress);
+    set(handle, CURLOPT_XFERINFODATA, this);
     set(handle, CURLOPT_NOSIGNAL, 1L);
     set(handle, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectLimit.count()));
@@ -216,9 +234,10 @@ void FtpConnection::prepare() {
         throw AccessError(address_ + ": this libcurl can't check certificates (it is not "
                                      "built with OpenSSL)");
     set(handle, CURLOPT_SSL_CTX_DATA, this);
-    set(handle, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
-    if (!options_.netrcPath.empty())
-        set(handle, CURLOPT_NETRC_FILE, options_.netrcPath.c_str());
+    set(handle, CURLOPT_NETRC,
+        static_cast<long>(netrcUsed_ ? CURL_NETRC_OPTIONAL : CURL_NETRC_IGNORED));
+    if (!netrcPath_.empty())
+        set(handle, CURLOPT_NETRC_FILE, netrcPath_.c_str());
     if (password_)
         set(handle, CURLOPT_PASSWORD, password_->c_str());
 }
@@ -237,6 +256,16 @@ CURLcode FtpConnection::perform(const Configure& configure) {
             return code;
         }
     }
+}
+
+bool FtpConnection::progressed(std::uint64_t transferred) {
+    if (cancelled_)
+        return false;
+    clock_.moved(transferred - std::min(transferred, transferred_));
+    transferred_ = std::max(transferred, transferred_);
+    const auto deadline = clock_.deadline();
+    tooSlow_ = deadline && remote::OperationClock::Clock::now() >= *deadline;
+    return !tooSlow_;
 }
 
 int FtpConnection::checkCertificate(void* storeContext) {
@@ -265,7 +294,7 @@ int FtpConnection::checkCertificate(void* storeContext) {
 }
 
 bool FtpConnection::mended(CURLcode code) {
-    if (cancelled_)
+    if (cancelled_ || tooSlow_)
         return false;
     if (rejected_) {
         const CertificateFacts facts = *rejected_;
@@ -275,11 +304,12 @@ bool FtpConnection::mended(CURLcode code) {
                 " has changed since it was accepted (now " + facts.fingerprint +
                 "). Someone may be listening in, or the server's certificate was replaced. "
                 "The connection was refused; if the change is expected, remove the line of " +
-                facts.host + " from " +
-                (options_.knownCertificatesPath.empty() ? std::string("the known certificates")
-                                                        : options_.knownCertificatesPath) +
-                ".");
-        if (!options_.acceptNewCertificate && !prompter_.acceptNewCertificate(facts)) {
+                facts.host + " from " + knownCertificatesName() + ".");
+        const auto userAccepts = [&] {
+            const remote::OperationClock::Pause pause(clock_);
+            return prompter_.acceptNewCertificate(facts);
+        };
+        if (!options_.acceptNewCertificate && !userAccepts()) {
             std::string message = address_ + ": the certificate of " + facts.host +
                                   " is not trusted (" + facts.whyUntrusted + "). Its " +
                                   facts.fingerprint + ", subject " + facts.subject + ".";
@@ -291,6 +321,16 @@ bool FtpConnection::mended(CURLcode code) {
         return true;
     }
     if (code == CURLE_USE_SSL_FAILED && remote_.scheme == "ftp" && tls_ != CURLUSESSL_NONE) {
+        // Once a certificate was accepted here, TLS is what this server speaks: one that
+        // refuses it may be another, and gets nothing, the password least of all.
+        if (const std::optional<std::string> pinned = known_.fingerprintOf(hostPort()))
+            throw AccessError(
+                address_ + ": WARNING: the server at " + hostPort() +
+                " refuses TLS, though its certificate (" + *pinned +
+                ") was accepted and is remembered. Someone may be listening in. The "
+                "connection was refused and no password was sent; if the server gave up TLS, "
+                "remove the line of " +
+                hostPort() + " from " + knownCertificatesName() + ".");
         // Said before the login that follows, not after it.
         note(address_ + ": the server offers no TLS; the password and the files cross the " +
              "network unencrypted");
@@ -309,13 +349,21 @@ bool FtpConnection::mended(CURLcode code) {
     std::string prompt = "Password for " + remote_.user + "@" + remote_.host;
     if (!encrypted())
         prompt += " (sent unencrypted: the server offers no TLS)";
-    password_ = prompter_.secret({prompt + ": ", account});
+    {
+        const remote::OperationClock::Pause pause(clock_);
+        password_ = prompter_.secret({prompt + ": ", account});
+    }
     if (!password_) {
         const std::string why = prompter_.whyNoSecret();
         throw AccessError(address_ + ": Login incorrect: no password was given." +
                           (why.empty() ? "" : " " + why));
     }
     return true;
+}
+
+std::string FtpConnection::knownCertificatesName() const {
+    return options_.knownCertificatesPath.empty() ? "the known certificates"
+                                                  : options_.knownCertificatesPath;
 }
 
 std::string FtpConnection::lastReply() const {
@@ -328,7 +376,7 @@ std::string FtpConnection::describe(CURLcode code) const {
     const std::string limit = std::to_string(seconds(options_.stallLimit)) + " s";
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
-        return "Cancelled";
+        return tooSlow_ ? clock_.passed() : "Cancelled";
     case CURLE_USE_SSL_FAILED:
         return "The server offers no TLS, which an ftps:// address requires";
     case CURLE_OPERATION_TIMEDOUT:
@@ -384,7 +432,8 @@ bool FtpConnection::isFolder(const std::string& path, const std::string& shownNa
     }
 }
 
-std::string FtpConnection::download(const std::string& path, const std::string& shownName) {
+std::string FtpConnection::download(const std::string& path, const std::string& shownName,
+                                    std::uint64_t size) {
     std::string bytes;
     bool tooLarge = false;
     std::function<bool(std::string_view)> sink = [&](std::string_view piece) {
@@ -404,8 +453,13 @@ std::string FtpConnection::download(const std::string& path, const std::string& 
     if (tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         throw AccessError("Cannot read file \"" + shownName + "\". " +
                           remote::largerThanTheBound());
-    if (code != CURLE_OK)
+    if (code != CURLE_OK && code != CURLE_PARTIAL_FILE)
         fail("Cannot read file", shownName, code);
+    // A transfer may end early and still be called complete.
+    if (bytes.size() != size)
+        throw AccessError("Cannot read file \"" + shownName + "\". " +
+                          (bytes.size() < size ? remote::sentFewerBytes(bytes.size(), size)
+                                               : remote::sentMoreBytes(size)));
     return bytes;
 }
 
@@ -491,11 +545,11 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
     for (ListCommand command = listCommand_.value_or(ListCommand::Mlsd);;) {
         std::vector<ListedEntry> entries;
         std::string partial;
-        std::size_t lines = 0;
+        remote::ListingBound bound(options_.listingLimits, shownName);
         std::size_t unreadable = 0;
         bool tooMany = false;
         const auto line = [&](std::string_view text) {
-            if (++lines > remote::kMostEntries) {
+            if (!bound.take(text.size() + 1)) {
                 tooMany = true;
                 return false;
             }
@@ -546,8 +600,7 @@ std::vector<ListedEntry> FtpConnection::list(const std::string& folder,
                 set(handle, CURLOPT_DIRLISTONLY, 1L);
         });
         if (tooMany)
-            throw AccessError("Cannot read folder \"" + shownName + "\". " +
-                              remote::moreEntriesThanTheBound());
+            bound.refuse();
         if (code == CURLE_WRITE_ERROR)
             throw AccessError("Cannot read folder \"" + shownName +
                               "\". The server's listing holds a line too long to be one");

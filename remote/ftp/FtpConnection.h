@@ -2,6 +2,7 @@
 
 #include "core/folders/Prompter.h"
 #include "core/folders/RemoteAddress.h"
+#include "remote/common/OperationClock.h"
 #include "remote/ftp/FtpListing.h"
 #include "remote/ftp/FtpOptions.h"
 #include "remote/ftp/KnownCertificates.h"
@@ -28,11 +29,12 @@ struct RemoteFile {
 // One control connection to an FTP server through one curl handle, kept open between requests
 // and made again when lost. Logs in when made: TLS as the address asks, the certificate checked
 // or accepted, the password from netrc or asked for. Paths are the server's: absolute, or
-// relative to the login folder. Used by one thread at a time; cancel() from any.
+// relative to the login folder. Requests are bounded by the operations of the clock too. Used by
+// one thread at a time; cancel() from any.
 class FtpConnection {
 public:
     FtpConnection(std::string address, const RemoteAddress& remote, Prompter& prompter,
-                  FtpOptions options);
+                  FtpOptions options, remote::OperationClock& clock);
     ~FtpConnection();
     FtpConnection(const FtpConnection&) = delete;
     FtpConnection& operator=(const FtpConnection&) = delete;
@@ -41,8 +43,9 @@ public:
     // AccessError naming `shownName` when the server can't be asked.
     std::optional<RemoteFile> statFile(const std::string& path, const std::string& shownName);
     bool isFolder(const std::string& path, const std::string& shownName);
-    // The file's bytes, refused beyond kLargestFile.
-    std::string download(const std::string& path, const std::string& shownName);
+    // The file's bytes, refused beyond kLargestFile, and when there are other than `size` of
+    // them, the size the server reported.
+    std::string download(const std::string& path, const std::string& shownName, std::uint64_t size);
     std::string downloadRange(const std::string& path, const std::string& shownName,
                               std::uint64_t offset, std::size_t size);
     void upload(const std::string& path, std::string_view bytes, const std::string& shownName);
@@ -50,7 +53,8 @@ public:
     // one; throws AccessError when it could not be asked.
     bool commands(const std::vector<std::string>& lines);
     // The entries of a folder whose names `keep` takes: MLSD, else LIST, else NLST, the first
-    // the server offers (FEAT) or answers. Lines that can't be read are left out with a note.
+    // the server offers (FEAT) or answers. Lines that can't be read are left out with a note; a
+    // listing beyond the limits is refused.
     std::vector<ListedEntry> list(const std::string& folder, const std::string& shownName,
                                   const std::function<bool(std::string_view)>& keep);
 
@@ -65,6 +69,9 @@ public:
     // Tells the user what did not fail but should be known: TLS not offered, lines left out.
     void note(const std::string& text) { prompter_.tell(text); }
 
+    remote::OperationClock& clock() { return clock_; }
+    // Called by curl as a request goes on, with the bytes it moved: false to end it.
+    bool progressed(std::uint64_t transferred);
     // Called by OpenSSL while a connection's certificate is checked, against these authorities.
     int checkCertificate(void* storeContext);
     const std::string& authoritiesFile() const { return options_.authoritiesFile; }
@@ -79,6 +86,8 @@ private:
     bool mended(CURLcode code);
     std::string describe(CURLcode code) const;
     std::string lastReply() const;
+    // The file of the accepted certificates, as messages name it.
+    std::string knownCertificatesName() const;
     std::string url(const std::string& path, bool folder) const;
     std::string hostPort() const;
     [[noreturn]] void fail(const std::string& action, const std::string& shownName,
@@ -94,6 +103,9 @@ private:
     };
     std::unique_ptr<CURL, HandleCleanup> handle_;
     bool implicitTls_ = false;
+    // The netrc curl reads, and whether its passwords may be used.
+    std::string netrcPath_;
+    bool netrcUsed_ = true;
     curl_usessl tls_ = CURLUSESSL_ALL;
     std::optional<std::string> password_;
     int passwordsAsked_ = 0;
@@ -109,6 +121,10 @@ private:
     bool refused_ = false;
     std::string lastError_;
     std::atomic<bool> cancelled_{false};
+    remote::OperationClock& clock_;
+    // The bytes the request under way moved so far, and whether it ran past its operation's end.
+    std::uint64_t transferred_ = 0;
+    bool tooSlow_ = false;
 };
 
 } // namespace rotaplan::ftp

@@ -2,6 +2,7 @@
 
 #include "fs/AccessError.h"
 #include "fs/MaskMatch.h"
+#include "remote/common/SizeMismatch.h"
 #include "remote/common/SpelledPath.h"
 #include "remote/ftp/FtpConnection.h"
 #include "remote/ftp/FtpSave.h"
@@ -12,10 +13,17 @@ namespace rotaplan::ftp {
 
 namespace {
 
+using Operation = remote::OperationClock::Operation;
+
+// Whether the listing tells what the entry is: a link or a name alone takes another question.
+bool kindListed(const ListedEntry& entry) {
+    return entry.type != ListedEntry::Type::Link && entry.type != ListedEntry::Type::Unknown;
+}
+
 // The kind of an entry the listing could not tell: a file answers SIZE, a folder does not.
 bool isRegular(FtpConnection& connection, const ListedEntry& entry, const std::string& path,
                const std::string& shownName) {
-    if (entry.type != ListedEntry::Type::Unknown)
+    if (kindListed(entry))
         return entry.type == ListedEntry::Type::File;
     return connection.statFile(path, shownName).has_value();
 }
@@ -50,17 +58,20 @@ private:
     std::size_t next_ = 0;
 };
 
-// The entries of each folder asked about, each folder listed once per batch.
+// The entries of each folder asked about, by its path on the server, each folder listed once per
+// batch.
 class Listings {
 public:
-    explicit Listings(FtpConnection& connection) : connection_(connection) {}
+    Listings(FtpConnection& connection, const remote::RemoteFolderPaths& paths)
+        : connection_(connection), paths_(paths) {}
 
     const std::vector<ListedEntry>& of(const std::string& folder) {
         auto [at, added] = listed_.try_emplace(folder);
         if (!added)
             return at->second;
         try {
-            at->second = connection_.list(folder, folder, [](std::string_view) { return true; });
+            at->second = connection_.list(folder, paths_.shownFolder(folder),
+                                          [](std::string_view) { return true; });
         } catch (const AccessError&) {
             // A folder the server refuses to list holds nothing found; a lost server is an error.
             if (!connection_.lastRefused())
@@ -71,6 +82,7 @@ public:
 
 private:
     FtpConnection& connection_;
+    const remote::RemoteFolderPaths& paths_;
     std::map<std::string, std::vector<ListedEntry>> listed_;
 };
 
@@ -87,7 +99,7 @@ FoundFile findFile(FtpConnection& connection, Listings& listings, const std::str
     const ListedEntry& last = *spelled->entry;
     FoundFile found{spelled->otherCase ? NameMatch::OtherCase : NameMatch::Exact, spelled->path,
                     false, 0};
-    if (last.type == ListedEntry::Type::Unknown) {
+    if (!kindListed(last)) {
         if (const auto file = connection.statFile(remotePath(root, spelled->path), shownName)) {
             found.regularFile = true;
             found.size = file->size;
@@ -105,9 +117,9 @@ public:
         : connection_(connection), path_(std::move(path)), shownName_(std::move(shownName)) {
         const std::optional<RemoteFile> file = connection_.statFile(path_, shownName_);
         if (!file)
-            throw AccessError(
-                "Cannot open file \"" + shownName_ + "\". " +
-                (connection_.lastError().empty() ? "Not a regular file" : connection_.lastError()));
+            throw AccessError("Cannot open file \"" + shownName_ + "\". " +
+                              (connection_.lastError().empty() ? "It is not a regular file"
+                                                               : connection_.lastError()));
         size_ = file->size;
     }
 
@@ -116,9 +128,12 @@ public:
     std::size_t read(std::uint64_t offset, char* data, std::size_t size) override {
         if (offset >= size_ || size == 0)
             return 0;
-        const std::string bytes = connection_.downloadRange(
-            path_, shownName_, offset,
-            static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset)));
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+        const Operation operation(connection_.clock());
+        const std::string bytes = connection_.downloadRange(path_, shownName_, offset, wanted);
+        if (bytes.size() < wanted)
+            throw AccessError("Cannot read file \"" + shownName_ + "\". " +
+                              remote::sentFewerBytes(offset + bytes.size(), size_));
         std::copy(bytes.begin(), bytes.end(), data);
         return bytes.size();
     }
@@ -134,9 +149,9 @@ private:
 
 FtpGameFolder::FtpGameFolder(std::string address, const RemoteAddress& remote, Prompter& prompter,
                              FtpOptions options)
-    : paths_(std::move(address), remote.path),
+    : paths_(std::move(address), remote.path), clock_(options.stallLimit),
       connection_(std::make_unique<FtpConnection>(paths_.address(), remote, prompter,
-                                                  std::move(options))) {}
+                                                  std::move(options), clock_)) {}
 
 FtpGameFolder::~FtpGameFolder() = default;
 
@@ -148,6 +163,7 @@ FtpConnection& FtpGameFolder::connection() {
 void FtpGameFolder::cancel() { connection_->cancel(); }
 
 bool FtpGameFolder::hasCycleFile() {
+    const Operation operation(clock_);
     FtpConnection& ftp = connection();
     if (ftp.statFile(paths_.cycleFile(), cycleFileName()))
         return true;
@@ -156,27 +172,31 @@ bool FtpGameFolder::hasCycleFile() {
 }
 
 bool FtpGameFolder::hasMapsFolder() {
+    const Operation operation(clock_);
     return connection().isFolder(paths_.mapsFolder(), mapsFolderName());
 }
 
 LoadedCycleFile FtpGameFolder::readCycleFile() {
+    const Operation operation(clock_);
     FtpConnection& ftp = connection();
     const std::string shown = cycleFileName();
     const std::optional<RemoteFile> file = ftp.statFile(paths_.cycleFile(), shown);
     if (!file)
         throw AccessError("Cannot open file \"" + shown + "\". " +
-                          (ftp.lastError().empty() ? "Not a regular file" : ftp.lastError()));
+                          (ftp.lastError().empty() ? "It is not a regular file" : ftp.lastError()));
     LoadedCycleFile loaded;
     loaded.stamp = stampOf(*file);
-    loaded.bytes = ftp.download(paths_.cycleFile(), shown);
+    loaded.bytes = ftp.download(paths_.cycleFile(), shown, file->size);
     return loaded;
 }
 
 FileStamp FtpGameFolder::replaceCycleFile(const ContentPieces& content, const FileStamp* expected) {
+    const Operation operation(clock_);
     return replaceRemoteFile(connection(), paths_.cycleFileTarget(), content, expected);
 }
 
 std::unique_ptr<MapsListing> FtpGameFolder::listMaps(const std::string& mask) {
+    const Operation operation(clock_);
     FtpConnection& ftp = connection();
     const std::string folder = paths_.mapsFolder();
     std::vector<ListedEntry> entries =
@@ -186,8 +206,9 @@ std::unique_ptr<MapsListing> FtpGameFolder::listMaps(const std::string& mask) {
 }
 
 std::vector<FoundFile> FtpGameFolder::findFiles(const std::vector<std::string>& paths) {
+    const Operation operation(clock_);
     FtpConnection& ftp = connection();
-    Listings listings(ftp);
+    Listings listings(ftp, paths_);
     std::vector<FoundFile> found;
     found.reserve(paths.size());
     for (const std::string& path : paths) {
@@ -197,6 +218,7 @@ std::vector<FoundFile> FtpGameFolder::findFiles(const std::vector<std::string>& 
 }
 
 std::unique_ptr<FileRanges> FtpGameFolder::openFile(const std::string& path) {
+    const Operation operation(clock_);
     return std::make_unique<FtpFileRanges>(connection(), paths_.pathOf(path), fileName(path));
 }
 

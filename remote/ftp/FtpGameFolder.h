@@ -3,6 +3,7 @@
 #include "core/folders/GameFolder.h"
 #include "core/folders/Prompter.h"
 #include "core/folders/RemoteAddress.h"
+#include "remote/common/OperationClock.h"
 #include "remote/common/RemoteFolderPaths.h"
 #include "remote/ftp/FtpOptions.h"
 
@@ -43,6 +44,7 @@ private:
     FtpConnection& connection();
 
     remote::RemoteFolderPaths paths_;
+    remote::OperationClock clock_;
     std::unique_ptr<FtpConnection> connection_;
 };
 

@@ -101,7 +101,7 @@ ParsedLine parseUnixLine(std::string_view line, const std::vector<Token>& at) {
         listed.type = ListedEntry::Type::Folder;
         break;
     case 'l':
-        listed.type = ListedEntry::Type::Unknown;
+        listed.type = ListedEntry::Type::Link;
         break;
     case 'b':
     case 'c':
@@ -128,8 +128,14 @@ ParsedLine parseUnixLine(std::string_view line, const std::vector<Token>& at) {
         if (!listed.size)
             return {};
         std::string_view name = line.substr(at[month + 2].end + 1);
-        if (listed.type == ListedEntry::Type::Unknown)
-            name = name.substr(0, name.find(" -> "));
+        if (listed.type == ListedEntry::Type::Link) {
+            // Every link's bits are rwxrwxrwx: they are no file's mode.
+            listed.mode.reset();
+            if (const std::size_t arrow = name.find(" -> "); arrow != std::string_view::npos) {
+                listed.target.assign(name.substr(arrow + 4));
+                name = name.substr(0, arrow);
+            }
+        }
         listed.name.assign(name);
         return entry(std::move(listed));
     }
@@ -192,14 +198,19 @@ ParsedLine parseMlsdLine(std::string_view line) {
         const std::string value = fs::lowerAscii(std::string(fact.substr(equals + 1)));
         if (key == "type") {
             typed = true;
-            if (value == "file")
+            if (value == "file") {
                 listed.type = ListedEntry::Type::File;
-            else if (value == "dir")
+            } else if (value == "dir") {
                 listed.type = ListedEntry::Type::Folder;
-            else if (value == "cdir" || value == "pdir")
+            } else if (value == "cdir" || value == "pdir") {
                 return {LineKind::Ignored, {}};
-            else if (value == "os.unix=symlink" || value.starts_with("os.unix=slink"))
-                listed.type = ListedEntry::Type::Unknown;
+            } else if (value == "os.unix=symlink") {
+                listed.type = ListedEntry::Type::Link;
+            } else if (value.starts_with("os.unix=slink:")) {
+                listed.type = ListedEntry::Type::Link;
+                listed.target.assign(
+                    fact.substr(equals + 1 + std::string_view("os.unix=slink:").size()));
+            }
         } else if (key == "size") {
             listed.size = number(value);
         } else if (key == "unix.mode") {
@@ -212,6 +223,8 @@ ParsedLine parseMlsdLine(std::string_view line) {
     }
     if (!typed)
         return {};
+    if (listed.type == ListedEntry::Type::Link)
+        listed.mode.reset();
     listed.name.assign(line.substr(space + 1));
     return entry(std::move(listed));
 }

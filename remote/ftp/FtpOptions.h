@@ -1,5 +1,7 @@
 #pragma once
 
+#include "remote/common/RemoteBounds.h"
+
 #include <chrono>
 #include <string>
 
@@ -20,9 +22,12 @@ struct FtpOptions {
     // The authorities' certificates; empty for the system's.
     std::string authoritiesFile;
     // How long connecting may take, and how long a server may go without answering or a
-    // transfer without moving.
+    // transfer without moving; an operation may take as long and the time its bytes take at the
+    // slowest rate accepted.
     std::chrono::milliseconds connectLimit{20000};
     std::chrono::milliseconds stallLimit{20000};
+    // What one listing of a folder may hold.
+    remote::ListingLimits listingLimits;
 };
 
 } // namespace rotaplan::ftp

@@ -2,6 +2,8 @@
 
 #include "fs/AccessError.h"
 
+#include <fstream>
+
 namespace rotaplan::sftp {
 
 namespace {
@@ -52,6 +54,55 @@ ssh_known_hosts_e strictCheck(ssh_session session, bool& configurationSkips) {
     return state;
 }
 
+// What known_hosts says of the host in the lines with a marker, which libssh leaves out.
+struct MarkedLines {
+    bool keyRevoked = false;           // "@revoked" with the server's key
+    bool certificateAuthority = false; // "@cert-authority": the host proves itself by certificate
+};
+
+void readMarkedLines(const std::string& file, const std::string& host, ssh_key key,
+                     MarkedLines& marked) {
+    std::ifstream lines(file);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] != '@')
+            continue;
+        const std::size_t markerEnd = line.find_first_of(" \t", start);
+        const std::size_t rest = line.find_first_not_of(" \t", markerEnd);
+        if (markerEnd == std::string::npos || rest == std::string::npos)
+            continue;
+        const std::string marker = line.substr(start, markerEnd - start);
+        struct ssh_knownhosts_entry* entry = nullptr;
+        // The host's patterns are matched as libssh matches the other lines.
+        if (ssh_known_hosts_parse_line(host.c_str(), line.c_str() + rest, &entry) != SSH_OK) {
+            ssh_knownhosts_entry_free(entry);
+            continue;
+        }
+        if (marker == "@revoked" && entry->publickey != nullptr &&
+            ssh_key_cmp(entry->publickey, key, SSH_KEY_CMP_PUBLIC) == 0)
+            marked.keyRevoked = true;
+        if (marker == "@cert-authority")
+            marked.certificateAuthority = true;
+        ssh_knownhosts_entry_free(entry);
+    }
+}
+
+MarkedLines markedLines(ssh_session session, const std::string& host) {
+    MarkedLines marked;
+    ssh_key key = nullptr;
+    if (ssh_get_server_publickey(session, &key) != SSH_OK)
+        return marked;
+    for (const ssh_options_e option : {SSH_OPTIONS_KNOWNHOSTS, SSH_OPTIONS_GLOBAL_KNOWNHOSTS}) {
+        char* file = nullptr;
+        if (ssh_options_get(session, option, &file) == SSH_OK) {
+            readMarkedLines(file, host, key, marked);
+            ssh_string_free_char(file);
+        }
+    }
+    ssh_key_free(key);
+    return marked;
+}
+
 } // namespace
 
 HostKeyFacts hostKeyFacts(ssh_session session) {
@@ -84,6 +135,13 @@ void checkHostKey(ssh_session session, const std::string& address, SecretAsking&
         configurationSkips ? " \"StrictHostKeyChecking no\" in the OpenSSH configuration is not "
                              "followed: a server is trusted only when its key is known or accepted."
                            : "";
+    const MarkedLines marked = markedLines(session, facts.host);
+    // As OpenSSH has it: a revoked key is never let in, known or not, and never offered.
+    if (marked.keyRevoked)
+        throw AccessError(address + ": WARNING: REVOKED HOST KEY DETECTED! The " + facts.keyType +
+                          " host key of '" + facts.host + "' is marked as revoked in " +
+                          "known_hosts: a stolen key may be in use to impersonate this host. " +
+                          "The server's " + key + " Host key verification failed.");
     switch (state) {
     case SSH_KNOWN_HOSTS_OK:
         return;
@@ -100,6 +158,14 @@ void checkHostKey(ssh_session session, const std::string& address, SecretAsking&
     case SSH_KNOWN_HOSTS_ERROR:
         throw AccessError(address + ": cannot check the host key: " + ssh_get_error(session));
     }
+    // Such a host proves itself with a certificate, which libssh can't check: no stranger to
+    // trust, but a key that is not the one vouched for.
+    if (marked.certificateAuthority)
+        throw AccessError(address + ": the host key of '" + facts.host + "' can't be verified: " +
+                          "known_hosts vouches for its keys with a certificate authority " +
+                          "(@cert-authority), and host certificates are not checked here. The " +
+                          "server's " + key + " Host key verification failed. Add the host's " +
+                          "own key to known_hosts to connect." + unheeded);
     if (!options.acceptNewHostKey && !asking.acceptNewHostKey(facts)) {
         std::string message = address + ": the authenticity of host '" + facts.host +
                               "' can't be established. " + key + " Host key verification failed." +

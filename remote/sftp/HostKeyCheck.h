@@ -13,8 +13,9 @@ namespace rotaplan::sftp {
 HostKeyFacts hostKeyFacts(ssh_session session);
 
 // Checks the connected server's key against known_hosts. A new host is trusted when the options
-// say so or the user accepts it, and then recorded; a changed key is always refused. Throws
-// AccessError naming the address.
+// say so or the user accepts it, and then recorded; a changed key, a key marked "@revoked", and
+// a host whose keys a "@cert-authority" vouches for (whose certificates libssh can't check) are
+// always refused. Throws AccessError naming the address.
 void checkHostKey(ssh_session session, const std::string& address, SecretAsking& asking,
                   const SftpOptions& options);
 

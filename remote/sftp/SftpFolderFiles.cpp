@@ -1,12 +1,11 @@
 #include "remote/sftp/SftpFolderFiles.h"
 
 #include "fs/AccessError.h"
+#include "remote/common/SizeMismatch.h"
 #include "remote/common/SpelledPath.h"
 #include "remote/sftp/SftpFiles.h"
 
 #include <libssh/sftp.h>
-
-#include <fcntl.h>
 
 #include <map>
 
@@ -14,32 +13,20 @@ namespace rotaplan::sftp {
 
 namespace {
 
-struct DirectoryClose {
-    void operator()(sftp_dir dir) const { sftp_closedir(dir); }
-};
-using Directory = std::unique_ptr<sftp_dir_struct, DirectoryClose>;
-
-// The names of each folder asked about, each folder listed once per batch.
+// The names of each folder asked about, by its path on the server, each folder listed once per
+// batch.
 class Listings {
 public:
-    explicit Listings(SshConnection& connection) : connection_(connection) {}
+    Listings(SshConnection& connection, const remote::RemoteFolderPaths& paths,
+             const remote::ListingLimits& limits)
+        : connection_(connection), paths_(paths), limits_(limits) {}
 
     const std::vector<std::string>& of(const std::string& folder) {
         auto [at, added] = listed_.try_emplace(folder);
         if (!added)
             return at->second;
-        Directory dir;
-        {
-            const StallWatchdog::Call call(connection_.watchdog());
-            dir.reset(sftp_opendir(connection_.sftp(), folder.c_str()));
-        }
-        for (Attributes entry; dir;) {
-            {
-                const StallWatchdog::Call call(connection_.watchdog());
-                entry.reset(sftp_readdir(connection_.sftp(), dir.get()));
-            }
-            if (!entry)
-                break;
+        FolderEntries entries(connection_, folder, paths_.shownFolder(folder), limits_);
+        while (const Attributes entry = entries.next()) {
             if (entry->name != nullptr)
                 at->second.emplace_back(entry->name);
         }
@@ -48,6 +35,8 @@ public:
 
 private:
     SshConnection& connection_;
+    const remote::RemoteFolderPaths& paths_;
+    const remote::ListingLimits& limits_;
     std::map<std::string, std::vector<std::string>> listed_;
 };
 
@@ -78,41 +67,38 @@ public:
     RemoteFileRanges(SshConnection& connection, const std::string& path, std::string shownName)
         : connection_(connection), shownName_(std::move(shownName)) {
         Attributes attributes;
-        {
-            const StallWatchdog::Call call(connection_.watchdog());
-            file_.reset(sftp_open(connection_.sftp(), path.c_str(), O_RDONLY, 0));
-            if (file_)
-                attributes.reset(sftp_fstat(file_.get()));
-        }
-        if (!file_ || !attributes)
-            throw AccessError("Cannot open file \"" + shownName_ + "\". " +
-                              connection_.lastError());
-        if (attributes->type != SSH_FILEXFER_TYPE_REGULAR)
-            throw AccessError("Cannot open file \"" + shownName_ + "\". Not a regular file");
+        file_ = openRegularFile(connection_, path, shownName_, attributes);
         size_ = attributes->size;
     }
 
     std::uint64_t size() const override { return size_; }
 
     std::size_t read(std::uint64_t offset, char* data, std::size_t size) override {
+        if (offset >= size_)
+            return 0;
+        const remote::OperationClock::Operation operation(connection_.watchdog().clock());
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
         const StallWatchdog::Call call(connection_.watchdog());
         if (sftp_seek64(file_.get(), offset) != 0)
-            fail();
+            fail(connection_.lastError());
         std::size_t done = 0;
-        while (done < size) {
-            const ssize_t got = sftp_read(file_.get(), data + done, std::min(size - done, kChunk));
+        while (done < wanted) {
+            // Short answers are asked again for the rest, up to the size the server reported.
+            const ssize_t got =
+                sftp_read(file_.get(), data + done, std::min(wanted - done, kChunk));
             if (got < 0)
-                fail();
+                fail(connection_.lastError());
             if (got == 0)
-                break;
+                fail(remote::sentFewerBytes(offset + done, size_));
             done += static_cast<std::size_t>(got);
+            connection_.watchdog().clock().moved(static_cast<std::uint64_t>(got));
         }
         return done;
     }
 
 private:
-    [[noreturn]] void fail() const {
-        throw AccessError("Cannot read file \"" + shownName_ + "\". " + connection_.lastError());
+    [[noreturn]] void fail(const std::string& why) const {
+        throw AccessError("Cannot read file \"" + shownName_ + "\". " + why);
     }
 
     SshConnection& connection_;
@@ -123,9 +109,12 @@ private:
 
 } // namespace
 
-std::vector<FoundFile> findRemoteFiles(SshConnection& connection, const std::string& root,
-                                       const std::vector<std::string>& paths) {
-    Listings listings(connection);
+std::vector<FoundFile> findRemoteFiles(SshConnection& connection,
+                                       const remote::RemoteFolderPaths& folder,
+                                       const std::vector<std::string>& paths,
+                                       const remote::ListingLimits& limits) {
+    Listings listings(connection, folder, limits);
+    const std::string root = folder.root();
     std::vector<FoundFile> found;
     found.reserve(paths.size());
     for (const std::string& path : paths) {

@@ -1,56 +1,38 @@
 #include "remote/sftp/SftpGameFolder.h"
 
+#include "core/folders/GameFiles.h"
+#include "core/folders/InterruptedSaveCheck.h"
 #include "fs/AccessError.h"
 #include "fs/MaskMatch.h"
-#include "remote/common/RemoteBounds.h"
 #include "remote/sftp/PosixRename.h"
 #include "remote/sftp/SftpFiles.h"
 #include "remote/sftp/SftpFolderFiles.h"
 #include "remote/sftp/SftpSave.h"
+#include "remote/sftp/SshAuthentication.h"
 #include "remote/sftp/SshConnection.h"
-
-#include <fcntl.h>
 
 namespace rotaplan::sftp {
 
 namespace {
 
-using remote::kMostEntries;
+using Operation = remote::OperationClock::Operation;
 
 class SftpMapsListing : public MapsListing {
 public:
     SftpMapsListing(SshConnection& connection, const std::string& folder, std::string shownName,
-                    std::string mask)
-        : connection_(connection), folder_(folder), shownName_(std::move(shownName)),
-          mask_(std::move(mask)) {
-        const StallWatchdog::Call call(connection_.watchdog());
-        dir_ = sftp_opendir(connection_.sftp(), folder.c_str());
-        if (dir_ == nullptr && !connection_.usable())
-            throw AccessError("Cannot read folder \"" + shownName_ + "\". " +
+                    std::string mask, const remote::ListingLimits& limits)
+        : connection_(connection), operation_(connection.watchdog().clock()), folder_(folder),
+          entries_(connection, folder, shownName, limits), mask_(std::move(mask)) {
+        if (!connection_.usable())
+            throw AccessError("Cannot read folder \"" + shownName + "\". " +
                               connection_.lastError());
-    }
-    ~SftpMapsListing() override {
-        if (dir_ != nullptr)
-            sftp_closedir(dir_);
     }
 
     bool next(std::string& name) override {
-        if (dir_ == nullptr)
-            return false;
         for (;;) {
-            {
-                const StallWatchdog::Call call(connection_.watchdog());
-                last_.reset(sftp_readdir(connection_.sftp(), dir_));
-            }
-            if (!last_) {
-                if (sftp_dir_eof(dir_) == 0)
-                    throw AccessError("Cannot read folder \"" + shownName_ + "\". " +
-                                      connection_.lastError());
+            last_ = entries_.next();
+            if (!last_)
                 return false;
-            }
-            if (++seen_ > kMostEntries)
-                throw AccessError("Cannot read folder \"" + shownName_ + "\". " +
-                                  remote::moreEntriesThanTheBound());
             const std::string_view candidate = last_->name != nullptr ? last_->name : "";
             // A name with a separator would name a file elsewhere.
             if (candidate.empty() || candidate.find('/') != std::string_view::npos ||
@@ -72,12 +54,12 @@ public:
 
 private:
     SshConnection& connection_;
+    // The whole listing is one operation, however slowly it is taken.
+    const remote::OperationClock::Operation operation_;
     std::string folder_;
-    std::string shownName_;
+    FolderEntries entries_;
     std::string mask_;
-    sftp_dir dir_ = nullptr;
     Attributes last_;
-    std::size_t seen_ = 0;
 };
 
 } // namespace
@@ -85,7 +67,7 @@ private:
 SftpGameFolder::SftpGameFolder(std::string address, RemoteAddress remote, Prompter& prompter,
                                SftpOptions options)
     : paths_(std::move(address), remote.path), remote_(std::move(remote)), prompter_(prompter),
-      options_(std::move(options)) {
+      options_(std::move(options)), clock_(options_.stallLimit) {
     connection();
 }
 
@@ -102,7 +84,8 @@ SshConnection& SftpGameFolder::connection() {
         const std::lock_guard lock(connectionMutex_);
         connection_.reset();
     }
-    auto made = std::make_unique<SshConnection>(paths_.address(), remote_, prompter_, options_);
+    auto made =
+        std::make_unique<SshConnection>(paths_.address(), remote_, prompter_, options_, clock_);
     {
         const std::lock_guard lock(connectionMutex_);
         connection_ = std::move(made);
@@ -118,10 +101,11 @@ void SftpGameFolder::cancel() {
 }
 
 bool SftpGameFolder::hasCycleFile() {
+    const Operation operation(clock_);
     SshConnection& ssh = connection();
     Attributes file = statPath(ssh, paths_.cycleFile());
     if (!file && ssh.usable()) {
-        dealWithLeftovers(ssh, paths_.cycleFileTarget());
+        dealWithLeftovers(ssh, paths_.cycleFileTarget(), options_.listingLimits);
         file = statPath(ssh, paths_.cycleFile());
     }
     if (!file && !ssh.usable())
@@ -130,6 +114,7 @@ bool SftpGameFolder::hasCycleFile() {
 }
 
 bool SftpGameFolder::hasMapsFolder() {
+    const Operation operation(clock_);
     SshConnection& ssh = connection();
     const Attributes folder = statPath(ssh, paths_.mapsFolder());
     if (!folder && !ssh.usable())
@@ -138,42 +123,29 @@ bool SftpGameFolder::hasMapsFolder() {
 }
 
 LoadedCycleFile SftpGameFolder::readCycleFile() {
+    const Operation operation(clock_);
     SshConnection& ssh = connection();
-    const std::string shown = cycleFileName();
-    File file;
-    {
-        const StallWatchdog::Call call(ssh.watchdog());
-        file.reset(sftp_open(ssh.sftp(), paths_.cycleFile().c_str(), O_RDONLY, 0));
-    }
-    if (!file)
-        throw AccessError("Cannot open file \"" + shown + "\". " + ssh.lastError());
     Attributes attributes;
-    {
-        const StallWatchdog::Call call(ssh.watchdog());
-        attributes.reset(sftp_fstat(file.get()));
-    }
-    if (!attributes)
-        throw AccessError("Cannot open file \"" + shown + "\". " + ssh.lastError());
-    if (attributes->type != SSH_FILEXFER_TYPE_REGULAR)
-        throw AccessError("Cannot open file \"" + shown + "\". Not a regular file");
-    if (attributes->size > kLargestFile)
-        throw AccessError("Cannot read file \"" + shown + "\". " + remote::largerThanTheBound());
+    const File file = openRegularFile(ssh, paths_.cycleFile(), cycleFileName(), attributes);
     LoadedCycleFile loaded;
     loaded.stamp = stampOf(*attributes);
-    loaded.bytes = readRest(ssh, file.get(), shown);
+    loaded.bytes = readWhole(ssh, file.get(), attributes->size, cycleFileName());
     return loaded;
 }
 
 FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
                                            const FileStamp* expected) {
+    const Operation operation(clock_);
     const SaveTarget target = paths_.cycleFileTarget();
+    const std::string key = copyKey();
     try {
-        return replaceRemoteFile(connection(), *posixRename_, target, content, expected, options_);
+        return replaceRemoteFile(connection(), *posixRename_, target, content, expected, options_,
+                                 key);
     } catch (const InPlaceWriteCut& cut) {
         // The part written must not stay: the old content goes back over a new connection.
         bool putBack = false;
         try {
-            putBack = putBackInPlace(connection(), target, cut.oldContent());
+            putBack = putBackInPlace(connection(), target, cut.oldContent(), key);
         } catch (const AccessError&) {
         }
         throw AccessError(std::string(cut.what()) + (putBack ? "; the old content was put back"
@@ -182,16 +154,30 @@ FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
     }
 }
 
+InterruptedSave SftpGameFolder::interruptedSave(bool restore) {
+    const Operation operation(clock_);
+    return checkInterruptedSave(*this, copyKey(), restore);
+}
+
+std::string SftpGameFolder::copyKey() {
+    // The login and the path the server takes, so that two servers' files never mix.
+    const std::string& path = remote_.path;
+    return accountOf(connection().ssh()) + (path.starts_with('/') ? "" : "/~/") + path + "/" +
+           kCycleFile;
+}
+
 std::unique_ptr<MapsListing> SftpGameFolder::listMaps(const std::string& mask) {
     return std::make_unique<SftpMapsListing>(connection(), paths_.mapsFolder(), mapsFolderName(),
-                                             mask);
+                                             mask, options_.listingLimits);
 }
 
 std::vector<FoundFile> SftpGameFolder::findFiles(const std::vector<std::string>& paths) {
-    return findRemoteFiles(connection(), paths_.root(), paths);
+    const Operation operation(clock_);
+    return findRemoteFiles(connection(), paths_, paths, options_.listingLimits);
 }
 
 std::unique_ptr<FileRanges> SftpGameFolder::openFile(const std::string& path) {
+    const Operation operation(clock_);
     // Refused before any request goes out.
     const std::string onServer = paths_.pathOf(path);
     return openRemoteFile(connection(), onServer, fileName(path));

@@ -3,6 +3,7 @@
 #include "core/folders/GameFolder.h"
 #include "core/folders/Prompter.h"
 #include "core/folders/RemoteAddress.h"
+#include "remote/common/OperationClock.h"
 #include "remote/common/RemoteFolderPaths.h"
 #include "remote/sftp/SftpOptions.h"
 
@@ -31,8 +32,9 @@ public:
     LoadedCycleFile readCycleFile() override;
     FileStamp replaceCycleFile(const ContentPieces& content, const FileStamp* expected) override;
     std::unique_ptr<MapsListing> listMaps(const std::string& mask) override;
-    // A save in place here holds the old bytes in memory and puts them back itself.
-    InterruptedSave interruptedSave(bool) override { return {}; }
+    // A save written in place keeps its copy in the cache folder as a local one does, under the
+    // login and the file's path.
+    InterruptedSave interruptedSave(bool restore) override;
     std::string fileName(const std::string& path) const override { return paths_.fileName(path); }
     std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) override;
     std::unique_ptr<FileRanges> openFile(const std::string& path) override;
@@ -40,11 +42,14 @@ public:
 
 private:
     SshConnection& connection();
+    // What the copies of a save written in place are kept under.
+    std::string copyKey();
 
     remote::RemoteFolderPaths paths_;
     RemoteAddress remote_;
     Prompter& prompter_;
     SftpOptions options_;
+    remote::OperationClock clock_;
     std::unique_ptr<PosixRename> posixRename_;
     // Guards connection_ against cancel() from another thread.
     std::mutex connectionMutex_;

@@ -1,15 +1,17 @@
 #include "remote/sftp/SftpSave.h"
 
 #include "fs/AccessError.h"
+#include "fs/InterruptedSave.h"
 #include "remote/common/LeftoverNames.h"
 #include "remote/sftp/SftpFiles.h"
 
 #include <fcntl.h>
+
+#include <optional>
 #include <vector>
 
 namespace rotaplan::sftp {
 
-using remote::kBackupEnd;
 using remote::kTemporaryEnd;
 using remote::leftoverName;
 using remote::leftoverTime;
@@ -103,13 +105,23 @@ public:
     void removeQuietly(const std::string& path) override { sftp::removeQuietly(connection_, path); }
     std::string lastError() const override { return connection_.lastError(); }
     bool usable() const override { return connection_.usable(); }
+    bool exists(const std::string& path) override { return statPath(connection_, path) != nullptr; }
 
 private:
     SshConnection& connection_;
 };
 
+// The copy of a write in place goes once the old content it holds is back: one an earlier killed
+// save made, holding the content from before that, stays.
+void discardCopyOfPutBack(const std::string& copyKey, const std::string& putBack) {
+    if (const auto copy = fs::findInterruptedSaveByKey(copyKey);
+        copy && copy->oldContent == putBack)
+        fs::discardInterruptedSave(*copy);
+}
+
 fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target,
-                             const std::string& path, const fs::ContentPieces& content) {
+                             const std::string& path, std::uint64_t oldSize,
+                             const fs::ContentPieces& content, const std::string& copyKey) {
     File file;
     {
         const StallWatchdog::Call call(connection.watchdog());
@@ -117,13 +129,20 @@ fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target
     }
     if (!file)
         refuseSave(target, connection.lastError());
-    const std::string old = readRest(connection, file.get(), target.shownName);
-    std::uint64_t size = 0;
-    bool written = sftp_seek64(file.get(), 0) == 0 && content([&](std::string_view piece) {
-                       size += piece.size();
-                       return writeAll(connection, file.get(), piece);
-                   });
-    written = written && sizeSet(connection, path, size) && flushed(connection, file.get());
+    const std::string old = readWhole(connection, file.get(), oldSize, target.shownName);
+    std::string fresh;
+    content([&](std::string_view piece) {
+        fresh.append(piece);
+        return true;
+    });
+    // Kept before the first byte changes, as a local write in place keeps it, so that a save
+    // killed part-way leaves what puts one whole content back.
+    const std::optional<fs::InterruptedSave> copy =
+        fs::keepInterruptedSaveByKey(copyKey, old, fresh);
+    const bool written = (fresh.size() <= old.size() || sizeSet(connection, path, fresh.size())) &&
+                         sftp_seek64(file.get(), 0) == 0 &&
+                         writeAll(connection, file.get(), fresh) &&
+                         sizeSet(connection, path, fresh.size()) && flushed(connection, file.get());
     if (!written) {
         std::string why = writeError(connection, target);
         if (!connection.usable())
@@ -131,10 +150,14 @@ fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target
         const bool putBack = sftp_seek64(file.get(), 0) == 0 &&
                              writeAll(connection, file.get(), old) &&
                              sizeSet(connection, path, old.size());
-        if (!putBack)
+        if (putBack)
+            discardCopyOfPutBack(copyKey, old);
+        else
             why += "; the old content could not be put back";
         writeFailed(target, why);
     }
+    if (copy)
+        fs::discardInterruptedSave(*copy);
     if (!closed(connection, file))
         writeFailed(target, connection.lastError());
     return stampAfterSave(connection, path, target);
@@ -142,36 +165,38 @@ fs::FileStamp rewriteInPlace(SshConnection& connection, const SaveTarget& target
 
 } // namespace
 
-bool putBackInPlace(SshConnection& connection, const SaveTarget& target, const std::string& old) {
+bool putBackInPlace(SshConnection& connection, const SaveTarget& target, const std::string& old,
+                    const std::string& copyKey) {
     const std::string path = remotePath(target.folder, target.name);
     File file;
     {
         const StallWatchdog::Call call(connection.watchdog());
         file.reset(sftp_open(connection.sftp(), path.c_str(), O_WRONLY, 0));
     }
-    return file && writeAll(connection, file.get(), old) && sizeSet(connection, path, old.size()) &&
-           flushed(connection, file.get()) && closed(connection, file);
+    const bool putBack = file && writeAll(connection, file.get(), old) &&
+                         sizeSet(connection, path, old.size()) && flushed(connection, file.get()) &&
+                         closed(connection, file);
+    if (putBack)
+        discardCopyOfPutBack(copyKey, old);
+    return putBack;
 }
 
-void dealWithLeftovers(SshConnection& connection, const SaveTarget& target) {
+void dealWithLeftovers(SshConnection& connection, const SaveTarget& target,
+                       const remote::ListingLimits& limits) {
     std::vector<std::string> temporaries;
     std::vector<std::string> backups;
     {
-        const StallWatchdog::Call call(connection.watchdog());
-        const std::string folder = target.folder.empty() ? "." : target.folder;
-        sftp_dir dir = sftp_opendir(connection.sftp(), folder.c_str());
-        if (dir == nullptr)
-            return;
+        FolderEntries entries(connection, target.folder.empty() ? "." : target.folder,
+                              target.shownFolder(), limits);
         const std::int64_t oldest = remote::secondsNow() - remote::kLeftoverAge;
-        while (const Attributes entry{sftp_readdir(connection.sftp(), dir)}) {
-            const std::string_view name = entry->name;
+        while (const Attributes entry = entries.next()) {
+            const std::string_view name = entry->name != nullptr ? entry->name : "";
             if (const auto made = leftoverTime(target.name, name, kTemporaryEnd);
                 made && *made < oldest)
                 temporaries.emplace_back(name);
-            if (leftoverTime(target.name, name, kBackupEnd))
+            if (remote::isBackupName(target.name, name))
                 backups.emplace_back(name);
         }
-        sftp_closedir(dir);
     }
     const std::string path = remotePath(target.folder, target.name);
     for (const std::string& name : temporaries)
@@ -190,8 +215,9 @@ void dealWithLeftovers(SshConnection& connection, const SaveTarget& target) {
 
 fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRename,
                                 const SaveTarget& target, const fs::ContentPieces& content,
-                                const fs::FileStamp* expected, const SftpOptions& options) {
-    dealWithLeftovers(connection, target);
+                                const fs::FileStamp* expected, const SftpOptions& options,
+                                const std::string& copyKey) {
+    dealWithLeftovers(connection, target, options.listingLimits);
     const std::string path = remotePath(target.folder, target.name);
     Attributes old;
     {
@@ -208,11 +234,11 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
             refuseSave(target, connection.lastError());
     }
     if (old && old->type != SSH_FILEXFER_TYPE_REGULAR)
-        refuseSave(target, "Not a regular file");
+        refuseSave(target, "It is not a regular file");
     if (expected != nullptr && (old ? stampOf(*old) : fs::FileStamp{}) != *expected)
         throw FileChanged(target.shownName + " was changed by another program since it was read");
     if (link)
-        return rewriteInPlace(connection, target, path, content);
+        return rewriteInPlace(connection, target, path, old->size, content, copyKey);
 
     const std::string temporary =
         remotePath(target.folder, leftoverName(target.name, kTemporaryEnd));
@@ -226,14 +252,14 @@ fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRen
         // Some hosting panels let the file be written but nothing be made beside it.
         if (!old || !connection.usable())
             refuseSave(target, connection.lastError());
-        return rewriteInPlace(connection, target, path, content);
+        return rewriteInPlace(connection, target, path, old->size, content, copyKey);
     }
     if (old && !carried(connection, file.get(), temporary, *old)) {
         file.reset();
         removeQuietly(connection, temporary);
         if (!connection.usable())
             refuseSave(target, connection.lastError());
-        return rewriteInPlace(connection, target, path, content);
+        return rewriteInPlace(connection, target, path, old->size, content, copyKey);
     }
     const bool written =
         content([&](std::string_view piece) { return writeAll(connection, file.get(), piece); }) &&

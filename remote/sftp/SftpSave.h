@@ -15,13 +15,16 @@ using remote::SaveTarget;
 
 // Replaces the file's whole content so that it always holds the old content or the new: a new
 // file beside it, flushed, given the old one's mode and owner, then renamed over it (in one step
-// where the server can, else through a backup name); written in place, the old bytes kept to be
-// put back, where no file can be made beside it. With `expected`, a file whose size or time
-// differ is refused with FileChanged. Gives the stamp of the file written. Throws AccessError,
-// InPlaceWriteCut when the connection was lost during a write in place.
+// where the server can, else through a backup name); written in place where no file can be made
+// beside it, or the file is a link, the old bytes kept to be put back, and the old and new
+// content kept in the cache folder under `copyKey` until the write has ended, for a save killed
+// part-way. With `expected`, a file whose size or time differ is refused with FileChanged. Gives
+// the stamp of the file written. Throws AccessError, InPlaceWriteCut when the connection was lost
+// during a write in place.
 fs::FileStamp replaceRemoteFile(SshConnection& connection, PosixRename& posixRename,
                                 const SaveTarget& target, const fs::ContentPieces& content,
-                                const fs::FileStamp* expected, const SftpOptions& options);
+                                const fs::FileStamp* expected, const SftpOptions& options,
+                                const std::string& copyKey);
 
 // An in-place write cut short by the loss of the connection: the file may hold part of the new
 // content, and the old content must go back over a new connection.
@@ -35,11 +38,14 @@ private:
     std::string old_;
 };
 
-// Writes the content back over the file in place. False when it can't.
-bool putBackInPlace(SshConnection& connection, const SaveTarget& target, const std::string& old);
+// Writes the content back over the file in place, and removes the copy kept under `copyKey` for
+// the write it undoes. False when it can't.
+bool putBackInPlace(SshConnection& connection, const SaveTarget& target, const std::string& old,
+                    const std::string& copyKey);
 
 // Removes what saves that ended half-way left beside the file, once old enough that no running
 // save can still be writing it; a backup is put back when the file itself is missing.
-void dealWithLeftovers(SshConnection& connection, const SaveTarget& target);
+void dealWithLeftovers(SshConnection& connection, const SaveTarget& target,
+                       const remote::ListingLimits& limits);
 
 } // namespace rotaplan::sftp

@@ -73,9 +73,7 @@ int keyboardInteractive(ssh_session session, SecretAsking& asking) {
 }
 
 int password(ssh_session session, SecretAsking& asking) {
-    unsigned port = 0;
-    ssh_options_get_port(session, &port);
-    const std::string account = "sftp://" + userAtHost(session) + ":" + std::to_string(port);
+    const std::string account = accountOf(session);
     const std::optional<std::string> answer =
         asking.secret({userAtHost(session) + "'s password: ", account});
     if (!answer)
@@ -87,6 +85,12 @@ int password(ssh_session session, SecretAsking& asking) {
 }
 
 } // namespace
+
+std::string accountOf(ssh_session session) {
+    unsigned port = 0;
+    ssh_options_get_port(session, &port);
+    return "sftp://" + userAtHost(session) + ":" + std::to_string(port);
+}
 
 SecretAsking::SecretAsking(Prompter& prompter, StallWatchdog& watchdog)
     : prompter_(prompter), watchdog_(watchdog) {

@@ -35,6 +35,9 @@ private:
     ssh_callbacks_struct callbacks_{};
 };
 
+// The login of the session, "sftp://user@host:port": a password is remembered under it.
+std::string accountOf(ssh_session session);
+
 // Logs in as OpenSSH does: ssh-agent and key files (a passphrase asked for when needed), then
 // keyboard-interactive and password, asked for at most three times; a password as the secret of
 // "sftp://user@host:port". Throws AccessError "<address>: Permission denied (methods)." when

@@ -30,19 +30,12 @@ const char* sftpErrorText(int code) {
     return "Failure";
 }
 
-std::string seconds(std::chrono::milliseconds limit) {
-    const auto count = limit.count();
-    std::string text = std::to_string(count / 1000);
-    if (count % 1000 != 0)
-        text += "." + std::to_string(count % 1000 / 100);
-    return text + " s";
-}
-
 } // namespace
 
 SshConnection::SshConnection(const std::string& address, const RemoteAddress& remote,
-                             Prompter& prompter, const SftpOptions& options)
-    : address_(address), options_(options), watchdog_(options.stallLimit),
+                             Prompter& prompter, const SftpOptions& options,
+                             remote::OperationClock& clock)
+    : address_(address), options_(options), watchdog_(options.stallLimit, clock),
       asking_(prompter, watchdog_) {
     ssh_ = ssh_new();
     if (ssh_ == nullptr)
@@ -112,7 +105,7 @@ bool SshConnection::offers(const char* extension, const char* version) const {
 
 std::string SshConnection::lastError() const {
     if (watchdog_.fired())
-        return "The server did not answer for " + seconds(watchdog_.limit());
+        return watchdog_.whyFired();
     if (ssh_is_connected(ssh_) == 0 || sftp_ == nullptr)
         return std::string("Connection lost: ") + ssh_get_error(ssh_);
     return sftpErrorText(sftp_get_error(sftp_));

@@ -17,9 +17,10 @@ namespace rotaplan::sftp {
 // failure is thrown as AccessError naming the address.
 class SshConnection {
 public:
-    // Connects, checks the host key and logs in, asking `prompter` for what it needs.
+    // Connects, checks the host key and logs in, asking `prompter` for what it needs. Calls are
+    // bounded by the operations of `clock` too.
     SshConnection(const std::string& address, const RemoteAddress& remote, Prompter& prompter,
-                  const SftpOptions& options);
+                  const SftpOptions& options, remote::OperationClock& clock);
     SshConnection(const SshConnection&) = delete;
     SshConnection& operator=(const SshConnection&) = delete;
     ~SshConnection();

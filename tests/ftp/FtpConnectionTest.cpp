@@ -18,6 +18,45 @@ TEST_F(FtpLoginTest, NetrcGivesThePasswordWithoutAsking) {
     EXPECT_EQ(prompter_.prompts, std::vector<std::string>{});
 }
 
+// As FTP clients have it: a netrc others can read still gives its password, with a warning; one
+// others can write gives none, since whoever writes it chooses what is sent, and where.
+TEST_F(FtpLoginTest, ANetrcOthersCanReadIsWarnedOfAndOneTheyCanWriteIsNotUsed) {
+    const struct {
+        unsigned mode;
+        const char* note;
+        bool used;
+    } rows[] = {
+        {0600, nullptr, true},
+        {0644, " can be read by others, and its passwords with it; make it yours alone (chmod 600)",
+         true},
+        {0640, " can be read by others, and its passwords with it; make it yours alone (chmod 600)",
+         true},
+        {0620,
+         " is not used: others can write it, and so choose the password sent and the server "
+         "it goes to",
+         false},
+        {0606,
+         " is not used: others can write it, and so choose the password sent and the server "
+         "it goes to",
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        std::filesystem::permissions(netrc(), std::filesystem::perms(row.mode));
+        prompter_.prompts.clear();
+        prompter_.answers = {};
+        told();
+        const std::string refused = thrownMessage([&] { open()->readCycleFile(); });
+        EXPECT_EQ(refused, row.used ? "<nothing thrown>"
+                                    : address() + ": Login incorrect: no password was given. No "
+                                                  "one to ask.");
+        EXPECT_EQ(prompter_.prompts.size(), row.used ? 0u : 1u);
+        EXPECT_EQ(told(), row.note == nullptr
+                              ? std::vector<std::string>{}
+                              : std::vector<std::string>{address() + ": " + netrc() + row.note});
+    }
+}
+
 TEST_F(FtpLoginTest, APasswordIsAskedForUntilTheServerTakesOne) {
     writeBytes(netrc(), "");
     prompter_.answers = {"wrong", kFtpPassword};

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace rotaplan::testing {
 namespace {
 
@@ -154,6 +158,22 @@ TEST_P(FtpServerTest, AGameFolderInTheLoginFolderFindsTheFilesBesideIt) {
                             [&] { return open(address, options()); });
 }
 
+// A read of a FIFO would hang the server until something wrote to it; the servers refuse to
+// give its size, and nothing more is asked.
+TEST_P(FtpServerTest, AFifoIsRefusedBeforeAnyRead) {
+    stdfs::remove(cycleFile());
+    ASSERT_EQ(::mkfifo(cycleFile().c_str(), 0644), 0);
+    // A server left waiting on it is set free at the end: a writer comes and goes.
+    const struct Release {
+        std::string fifo;
+        ~Release() { ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK)); }
+    } release{cycleFile()};
+    const std::unique_ptr<GameFolder> folder = open();
+    const std::string refused = thrownMessage([&] { folder->readCycleFile(); });
+    EXPECT_TRUE(refused.starts_with("Cannot open file \"" + address() + "/mapcycle.txt\". "))
+        << refused;
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest,
                          ::testing::Values(&vsftpd, &pyftpdlibTls, &pyftpdlibPlain),
                          [](const ::testing::TestParamInfo<FtpServer& (*)()>& server) {
@@ -161,6 +181,61 @@ INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest,
                                                 : server.index == 1 ? "pyftpdlibTls"
                                                                     : "pyftpdlibPlain");
                          });
+
+class VsftpdTest : public FtpFolderFixture, public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!prepare(vsftpd()))
+            GTEST_SKIP() << "no FTP server for the test: " << vsftpd().refusal();
+    }
+};
+
+// vsftpd lists a link as one, with what it names: the save writes through it, so that the link
+// stays and the file it names gets the content, never the link's rwxrwxrwx.
+TEST_F(VsftpdTest, ALinkedRotationIsWrittenThroughAndStaysALink) {
+    const std::string shared = folder_ + "/../shared";
+    server_->makeWritableFolder(shared);
+    writeBytes(shared + "/mapcycle.txt", "de_shared\n");
+    stdfs::permissions(shared + "/mapcycle.txt", stdfs::perms(0604));
+    stdfs::remove(cycleFile());
+    stdfs::create_symlink("../shared/mapcycle.txt", cycleFile());
+
+    const std::unique_ptr<GameFolder> folder = open();
+    const LoadedCycleFile loaded = folder->readCycleFile();
+    EXPECT_EQ(loaded.bytes, "de_shared\n");
+    told();
+    const FileStamp written = save(*folder, "de_new\n", &loaded.stamp);
+    EXPECT_TRUE(stdfs::is_symlink(cycleFile()));
+    EXPECT_EQ(readBytes(shared + "/mapcycle.txt"), "de_new\n");
+    EXPECT_NE(stdfs::status(shared + "/mapcycle.txt").permissions() & stdfs::perms::all,
+              stdfs::perms::all);
+    // vsftpd lets no anonymous user change a mode: the file's own is the one said lost.
+    const std::vector<std::string> notes = told();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].starts_with(address() + "/mapcycle.txt: its mode 0604 could not be kept"))
+        << notes[0];
+    EXPECT_EQ(folderNames(shared), std::vector<std::string>{"mapcycle.txt"});
+    EXPECT_EQ(folderNames(folder_), (std::vector<std::string>{"mapcycle.txt", "maps"}));
+    EXPECT_EQ(folder->readCycleFile().stamp, written);
+}
+
+// A link to a path outside what the server shows: the save refuses, rather than put a file of
+// its own in the link's place.
+TEST_F(VsftpdTest, ALinkToAFileTheServerDoesNotShowIsNotReplaced) {
+    const std::string outside = client_.file("mapcycle.txt");
+    writeBytes(outside, "de_outside\n");
+    stdfs::remove(cycleFile());
+    stdfs::create_symlink(outside, cycleFile());
+
+    const std::unique_ptr<GameFolder> folder = open();
+    EXPECT_EQ(thrownMessage([&] { save(*folder, "de_new\n", nullptr); }),
+              "Cannot create file \"" + address() + "/mapcycle.txt\". It is a link to \"" +
+                  outside + "\", and the server shows no file by that path");
+    ASSERT_TRUE(stdfs::is_symlink(cycleFile()));
+    EXPECT_EQ(stdfs::read_symlink(cycleFile()), outside);
+    EXPECT_EQ(readBytes(outside), "de_outside\n");
+    EXPECT_EQ(folderNames(folder_), (std::vector<std::string>{"mapcycle.txt", "maps"}));
+}
 
 } // namespace
 } // namespace rotaplan::testing

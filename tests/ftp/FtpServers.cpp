@@ -36,7 +36,7 @@ bool FtpServer::waitUntilListening() {
     return false;
 }
 
-VsftpdServer::VsftpdServer(Tls tls) : FtpServer("vsftpd") {
+VsftpdServer::VsftpdServer(Tls tls) : FtpServer("vsftpd", true) {
     if (!stdfs::exists(kVsftpd)) {
         refusal_ = std::string(kVsftpd) + " is missing (Debian's vsftpd)";
         return;
@@ -96,7 +96,7 @@ void VsftpdServer::makeWritableFolder(const std::string& path) const {
         throw std::runtime_error("cannot give " + path + " to the user ftp");
 }
 
-PyftpdlibServer::PyftpdlibServer(Habits habits) : FtpServer("pyftpdlib") {
+PyftpdlibServer::PyftpdlibServer(Habits habits) : FtpServer("pyftpdlib", habits.tls) {
     if (!stdfs::exists(kPython) ||
         std::system((std::string(kPython) + " -c 'import pyftpdlib' 2>/dev/null").c_str()) != 0) {
         refusal_ = "pyftpdlib is missing (Debian's python3-pyftpdlib)";
@@ -119,14 +119,25 @@ PyftpdlibServer::PyftpdlibServer(Habits habits) : FtpServer("pyftpdlib") {
     }
     if (habits.refuseRenameOver)
         command.emplace_back("--refuse-rename-over");
+    if (habits.renameReplyDelay.count() > 0)
+        command.insert(
+            command.end(),
+            {"--rename-reply-delay",
+             std::to_string(std::chrono::duration<double>(habits.renameReplyDelay).count())});
+    if (habits.hideDotFiles)
+        command.emplace_back("--hide-dot-files");
     if (habits.cutUploadsAfter > 0)
         command.insert(command.end(),
                        {"--cut-uploads-after", std::to_string(habits.cutUploadsAfter)});
     if (habits.namesOnly)
         command.emplace_back("--names-only");
+    habits.endlessListings.addTo(command);
     if (habits.truncateUploadsAt > 0)
         command.insert(command.end(),
                        {"--truncate-uploads-at", std::to_string(habits.truncateUploadsAt)});
+    if (habits.truncateDownloadsAt > 0)
+        command.insert(command.end(),
+                       {"--truncate-downloads-at", std::to_string(habits.truncateDownloadsAt)});
     port_ = spawnServerTellingPort(command, root_.file("log"), pid_);
     if (port_ == 0) {
         refusal_ = "pyftpdlib did not start: see " + root_.file("log");

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "tests/support/LocalServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCertificate.h"
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 
@@ -15,12 +17,20 @@ public:
     struct Habits {
         bool tls = true;
         bool refuseRenameOver = false;
+        // Makes a rename at once, and answers it after this delay.
+        std::chrono::milliseconds renameReplyDelay{0};
+        // Leaves names that start with a dot out of every listing.
+        bool hideDotFiles = false;
         // Drops the connection once an upload passed this many bytes; 0 never.
         std::size_t cutUploadsAfter = 0;
         // Keeps only this many bytes of an upload and reports it complete; 0 keeps all.
         std::size_t truncateUploadsAt = 0;
+        // Sends only this many bytes of a file and reports the transfer complete; 0 sends all.
+        std::size_t truncateDownloadsAt = 0;
         // Lists names alone: no MLSD, no LIST.
         bool namesOnly = false;
+        // Lists every folder without end; slowly, a byte at a time.
+        EndlessListings endlessListings = {};
     };
 
     FtpServer(const FtpServer&) = delete;
@@ -37,14 +47,18 @@ public:
     // Gives the user a folder the server lets it write: made on this machine at `path`.
     virtual void makeWritableFolder(const std::string& path) const = 0;
     std::string name() const { return name_; }
+    bool offersTls() const { return tls_; }
+    // What the server wrote to its log so far.
+    std::string log() const { return readBytes(root_.file("log")); }
 
 protected:
-    explicit FtpServer(std::string name) : name_(std::move(name)) {}
+    FtpServer(std::string name, bool tls) : name_(std::move(name)), tls_(tls) {}
     // Waits for the port to accept connections.
     bool waitUntilListening();
 
     TempDir root_;
     std::string name_;
+    bool tls_;
     std::string refusal_;
     int port_ = 0;
     pid_t pid_ = -1;

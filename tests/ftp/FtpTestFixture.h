@@ -18,7 +18,8 @@ namespace rotaplan::testing {
 using ftp::FtpOptions;
 
 // A game folder of the test's own, cstrike with maps and mapcycle.txt, on a server that the
-// test names; the client's netrc knows the user, and its known certificates the server's.
+// test names; the client's netrc knows the user, and its known certificates the server's, where
+// it has one.
 class FtpFolderFixture {
 protected:
     // False, with the server's refusal, where the machine can't run it.
@@ -42,8 +43,11 @@ protected:
                                 ? std::string()
                                 : std::string("machine 127.0.0.1 login ") + kFtpUser +
                                       " password " + kFtpPassword + "\n");
-        writeBytes(knownCertificates(), "127.0.0.1:" + std::to_string(server.port()) + " " +
-                                            testCertificate().fingerprint + "\n");
+        std::filesystem::permissions(netrc(), std::filesystem::perms(0600));
+        writeBytes(knownCertificates(), server.offersTls()
+                                            ? "127.0.0.1:" + std::to_string(server.port()) + " " +
+                                                  testCertificate().fingerprint + "\n"
+                                            : std::string());
         return true;
     }
 

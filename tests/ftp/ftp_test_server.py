@@ -2,12 +2,16 @@
 optional TLS, and the server habits the tests need. Prints the port it listens on."""
 
 import argparse
+import itertools
 import os
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_DTPHandler, TLS_FTPHandler
-from pyftpdlib.servers import FTPServer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import (BufferedIteratorProducer, DTPHandler, FTPHandler,
+                                TLS_DTPHandler, TLS_FTPHandler)
+from pyftpdlib.servers import FTPServer, ThreadedFTPServer
 
 
 class ReadableTlsDataHandler(TLS_DTPHandler):
@@ -58,14 +62,95 @@ def truncating(base, keep):
     return Handler
 
 
+class Cut(object):
+    """A file read that ends after `keep` bytes, whatever the file's size."""
+
+    def __init__(self, file, keep):
+        self.file = file
+        self.left = keep
+
+    def read(self, size=-1):
+        data = self.file.read(self.left if size < 0 else min(size, self.left))
+        self.left -= len(data)
+        return data
+
+    def __getattr__(self, name):
+        return getattr(self.file, name)
+
+
+def endless(line, delay):
+    """Listing lines without end; one byte at a time, a pause before each, with a delay."""
+    lines = (line % number for number in itertools.count())
+    if not delay:
+        return (text.encode() for text in lines)
+
+    def trickle():
+        for text in lines:
+            for byte in text.encode():
+                time.sleep(delay)
+                yield bytes([byte])
+
+    return trickle()
+
+
+def files(args):
+    class Files(AbstractedFS):
+        def open(self, filename, mode):
+            opened = super().open(filename, mode)
+            if args.truncate_downloads_at and "r" in mode:
+                return Cut(opened, args.truncate_downloads_at)
+            return opened
+
+        def listdir(self, path):
+            names = super().listdir(path)
+            # Some servers leave names that start with a dot out of every listing.
+            if args.hide_dot_files:
+                return [name for name in names if not name.startswith(".")]
+            return names
+
+        def format_list(self, basedir, listing, ignore_err=True):
+            if args.endless_listings:
+                return endless("-rw-r--r--   1 ftp ftp 0 Jan 01 00:00 endless%09d.bsp\r\n",
+                               args.listing_delay)
+            return super().format_list(basedir, listing, ignore_err)
+
+        def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+            if args.endless_listings:
+                return endless("type=file;size=0; endless%09d.bsp\r\n", args.listing_delay)
+            return super().format_mlsx(basedir, listing, perms, facts, ignore_err)
+
+    return Files
+
+
 def habits(base, args):
     class Handler(base):
+        abstracted_fs = files(args)
+        # Transfers go through the file objects above.
+        use_sendfile = False
+
         def ftp_RNTO(self, path):
-            # Some servers refuse to rename over an existing file.
-            if args.refuse_rename_over and os.path.exists(self.fs.ftp2fs(path)):
+            # Some servers refuse to rename over an existing file. The path is the file system's
+            # already.
+            if args.refuse_rename_over and os.path.lexists(path):
                 self.respond("550 Can't rename over an existing file.")
                 return
-            return super().ftp_RNTO(path)
+            if not args.rename_reply_delay:
+                return super().ftp_RNTO(path)
+            # The rename is made at once, its reply only after the delay.
+            replies = []
+            self.respond = lambda reply, *more, **named: replies.append(reply)
+            try:
+                result = super().ftp_RNTO(path)
+            finally:
+                del self.respond
+
+            def reply():
+                if not self._closed:
+                    for each in replies:
+                        self.respond(each)
+
+            self.ioloop.call_later(args.rename_reply_delay, reply)
+            return result
 
     if args.names_only:
         # A server that lists names alone (NLST): MLSD and LIST answered as unknown commands.
@@ -84,7 +169,12 @@ def main():
     parser.add_argument("--refuse-rename-over", action="store_true")
     parser.add_argument("--cut-uploads-after", type=int)
     parser.add_argument("--truncate-uploads-at", type=int)
+    parser.add_argument("--truncate-downloads-at", type=int)
     parser.add_argument("--names-only", action="store_true")
+    parser.add_argument("--endless-listings", action="store_true")
+    parser.add_argument("--hide-dot-files", action="store_true")
+    parser.add_argument("--rename-reply-delay", type=float, default=0)
+    parser.add_argument("--listing-delay", type=float, default=0)
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -108,7 +198,11 @@ def main():
     handler.passive_ports = None
     handler.permit_privileged_ports = False
 
-    server = FTPServer(("127.0.0.1", 0), handler)
+    if args.listing_delay:
+        # Each byte sent as it comes, not gathered into larger pieces first.
+        BufferedIteratorProducer.loops = 1
+    # A listing that trickles holds its connection's thread, and only that.
+    server = (ThreadedFTPServer if args.listing_delay else FTPServer)(("127.0.0.1", 0), handler)
     print(server.socket.getsockname()[1], flush=True)
     sys.stdout.close()
     server.serve_forever(handle_exit=True)

@@ -60,6 +60,53 @@ TEST_F(SftpTest, ChangedHostKeyIsRefusedEvenWhenNewKeysAreAccepted) {
     EXPECT_EQ(readBytes(knownHosts), other);
 }
 
+// known_hosts' lines with a marker, which libssh leaves out, as OpenSSH reads them: a revoked key
+// is refused, known or not, and a host a certificate authority vouches for is refused rather
+// than taken for a new one. Neither is ever offered, whatever the options say.
+TEST_F(SftpTest, RevokedKeysAndCertificateAuthoritiesInKnownHostsAreHeeded) {
+    const std::string knownHosts = sshServer().sshDirectory() + "/known_hosts";
+    const std::string known = sshServer().knownHostsLine() + "\n";
+    const std::string serverKey = known.substr(known.find(' ') + 1);
+    const std::string host = "[127.0.0.1]:" + std::to_string(sshServer().port());
+    const std::string otherKey = otherServerKey().substr(otherServerKey().find(' ') + 1);
+    const struct {
+        const char* name;
+        std::string knownHosts;
+        const char* refusal; // nothing: let in
+    } rows[] = {
+        {"revoked", "@revoked " + host + " " + serverKey, "REVOKED HOST KEY DETECTED"},
+        {"revoked, and known", known + "@revoked " + host + " " + serverKey,
+         "REVOKED HOST KEY DETECTED"},
+        {"revoked for every host", "@revoked * " + serverKey, "REVOKED HOST KEY DETECTED"},
+        {"another key revoked", known + "@revoked " + host + " " + otherKey, nullptr},
+        {"another host's key revoked", known + "@revoked [10.0.0.1]:22 " + serverKey, nullptr},
+        {"a certificate authority", "@cert-authority " + host + " " + otherKey,
+         "known_hosts vouches for its keys with a certificate authority (@cert-authority), and "
+         "host certificates are not checked here"},
+        {"a certificate authority, and the key known",
+         "@cert-authority " + host + " " + otherKey + known, nullptr},
+    };
+    SftpOptions accepting = options();
+    accepting.acceptNewHostKey = true;
+    prompter_.acceptHost = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeBytes(knownHosts, row.knownHosts);
+        prompter_.hostKeysShown.clear();
+        for (const SftpOptions& with : {options(), accepting}) {
+            if (row.refusal == nullptr) {
+                EXPECT_TRUE(open(address(), with)->hasCycleFile());
+                continue;
+            }
+            const std::string refused = thrownMessage([&] { open(address(), with); });
+            EXPECT_TRUE(holds(refused, row.refusal)) << refused;
+            EXPECT_TRUE(holds(refused, sshServer().fingerprint())) << refused;
+        }
+        EXPECT_TRUE(prompter_.hostKeysShown.empty());
+        EXPECT_EQ(readBytes(knownHosts), row.knownHosts);
+    }
+}
+
 // libssh would call every host known; the key is checked all the same, and the refusal says so.
 TEST_F(SftpTest, StrictHostKeyCheckingNoInTheConfigDoesNotSkipTheCheck) {
     TempDir client;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rotaplan::testing {
 namespace {
@@ -131,7 +134,30 @@ TEST_F(SftpTest, MissingFilesAndFoldersAnswerTheCheck) {
     EXPECT_FALSE(folder->hasMapsFolder());
     EXPECT_EQ(listed(*folder, kMapMask), std::vector<std::string>{});
     EXPECT_EQ(thrownMessage([&] { folder->readCycleFile(); }),
-              "Cannot open file \"" + address() + "/mapcycle.txt\". Not a regular file");
+              "Cannot open file \"" + address() + "/mapcycle.txt\". It is not a regular file");
+}
+
+// Opening a FIFO would hang the server's SFTP process until something wrote to it.
+TEST_F(SftpTest, AFifoIsRefusedBeforeAnyOpen) {
+    stdfs::remove(cycleFile());
+    ASSERT_EQ(::mkfifo(cycleFile().c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((mapsFolder() + "/de_pipe.bsp").c_str(), 0644), 0);
+    // A server left waiting on one is set free at the end: a writer comes and goes.
+    const struct Release {
+        std::vector<std::string> fifos;
+        ~Release() {
+            for (const std::string& fifo : fifos)
+                ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+        }
+    } release{{cycleFile(), mapsFolder() + "/de_pipe.bsp"}};
+
+    const std::unique_ptr<GameFolder> folder = open();
+    EXPECT_EQ(thrownMessage([&] { folder->readCycleFile(); }),
+              "Cannot open file \"" + address() + "/mapcycle.txt\". It is not a regular file");
+    EXPECT_EQ(thrownMessage([&] { folder->openFile("cstrike/maps/de_pipe.bsp"); }),
+              "Cannot open file \"" + address() + "/maps/de_pipe.bsp\". It is not a regular file");
+    EXPECT_EQ(thrownMessage([&] { savedWith(*folder, "de_mine\n"); }),
+              "Cannot create file \"" + address() + "/mapcycle.txt\". It is not a regular file");
 }
 
 TEST_F(SftpTest, AGameFolderInTheLoginFolderFindsTheFilesBesideIt) {

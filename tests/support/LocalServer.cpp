@@ -68,6 +68,15 @@ std::string runCommand(const std::string& command) {
     return output;
 }
 
+void EndlessListings::addTo(std::vector<std::string>& command) const {
+    if (on)
+        command.emplace_back("--endless-listings");
+    if (delay.count() > 0)
+        command.insert(
+            command.end(),
+            {"--listing-delay", std::to_string(std::chrono::duration<double>(delay).count())});
+}
+
 pid_t spawnProgram(const std::vector<std::string>& command, const std::string& log,
                    int outputPipe) {
     const pid_t pid = ::fork();

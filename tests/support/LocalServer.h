@@ -1,11 +1,22 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
 
 namespace rotaplan::testing {
+
+// The habit the tests' Python servers share of listing every folder without end: as fast as
+// they can, or a piece at a time, the delay before each, where one is given.
+struct EndlessListings {
+    bool on = false;
+    std::chrono::milliseconds delay{0};
+
+    // The servers' options for it, added to the command.
+    void addTo(std::vector<std::string>& command) const;
+};
 
 // A TCP port on 127.0.0.1 that no one listens on just now.
 int freePort();

@@ -47,10 +47,18 @@ TEST(RemoteAddressTest, LocalPathsAreNoUrls) {
 struct RefusedCase {
     const char* address;
     const char* why;
+    // The address as the message names it, where that is not as given: never with a password.
+    const char* shown = nullptr;
 };
 
 const RefusedCase kRefused[] = {
-    {"sftp://user:secret@host/cstrike", "a password is never taken from an address"},
+    {"sftp://user:secret@host/cstrike", "a password is never taken from an address",
+     "sftp://user@host/cstrike"},
+    {"ftp://alice:se:c@ret@127.0.0.1:21/x", "a password is never taken from an address",
+     "ftp://alice@127.0.0.1:21/x"},
+    {"sftp://user:secret@host", "it names no folder after the host", "sftp://user@host"},
+    {"sftp://user:secret@host:0/x", "a password is never taken from an address",
+     "sftp://user@host:0/x"},
     {"sftp://host", "it names no folder after the host"},
     {"sftp:///cstrike", "it names no host"},
     {"sftp://@host/cstrike", "the user name before '@' is empty"},
@@ -70,7 +78,8 @@ TEST(RemoteAddressTest, MalformedUrlsAreRefusedWithTheReason) {
     for (const RefusedCase& row : kRefused) {
         SCOPED_TRACE(row.address);
         EXPECT_EQ(thrownMessage([&] { parseRemoteAddress(row.address); }),
-                  "\"" + std::string(row.address) + "\" is not a valid address: " + row.why);
+                  "\"" + std::string(row.shown != nullptr ? row.shown : row.address) +
+                      "\" is not a valid address: " + row.why);
     }
 }
 
