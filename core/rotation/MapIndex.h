@@ -119,6 +119,16 @@ public:
         return names;
     }
 
+    // The map the server loads for a name: the one with those bytes, else the one that differs
+    // in letter case alone, since the engine's file layer ignores case. Empty when there is
+    // none, or more than one and the file system chooses.
+    std::string_view mapLoaded(std::string_view name) {
+        if (const std::uint32_t map = find(name); map != 0)
+            return maps_[map - 1].name;
+        const std::vector<std::string_view> others = sameButCase(name);
+        return others.size() == 1 ? others.front() : std::string_view();
+    }
+
     std::vector<std::string_view> unnamed() const {
         std::vector<std::string_view> names;
         for (std::size_t i = 0; i < maps_.size(); ++i) {

@@ -47,6 +47,7 @@ struct MapsFolder {
 
 class GameFolder;
 class MapIndex;
+struct RotationReading;
 
 // What the passes of a check look at, and what they share.
 struct CheckSubject {
@@ -54,8 +55,10 @@ struct CheckSubject {
     // mapcycle.txt, as the findings about it name it.
     std::string cycleFile;
     const MapsFolder& maps;
-    // The maps, marked by the rotation's pass with those that a line names.
+    // The maps, marked by the rotation's pass with those that the server plays from it.
     MapIndex& index;
+    // The rotation as the server's game library reads it.
+    const RotationReading& reading;
     // Where the map files are read; without it, passes that read them find nothing.
     GameFolder* folder = nullptr;
 };
@@ -67,7 +70,8 @@ public:
     virtual void run(CheckSubject& subject, RotationReport& report) const = 0;
 };
 
-// The lines of the rotation against the maps; it comes first, the others build on its marks.
+// The rotation as the server reads it, against the maps; it comes first, the others build on
+// its marks.
 const CheckPass& rotationLinesPass();
 // A note for every map that no line names.
 const CheckPass& unusedMapsPass();

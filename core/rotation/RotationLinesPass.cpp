@@ -1,0 +1,394 @@
+#include "core/rotation/CycleFile.h"
+#include "core/rotation/MapIndex.h"
+#include "core/rotation/MapNameCheck.h"
+#include "core/rotation/RotationCheck.h"
+#include "core/rotation/RotationReading.h"
+#include "core/rotation/RuleText.h"
+#include "core/text/ShownText.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace rotaplan {
+
+namespace {
+
+constexpr std::string_view kLineBreaks = "\r\n";
+
+// A line of the text as the load splits it: [begin, end), then its break.
+struct TextLine {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string_view lineBreak;
+};
+
+TextLine lineAround(std::string_view text, std::size_t at) {
+    TextLine line;
+    const std::size_t before =
+        at == 0 ? std::string_view::npos : text.find_last_of(kLineBreaks, at - 1);
+    line.begin = before == std::string_view::npos ? 0 : before + 1;
+    line.end = std::min(text.find_first_of(kLineBreaks, at), text.size());
+    const std::size_t breakSize = text.substr(line.end, 2) == "\r\n" ? 2 : line.end < text.size();
+    line.lineBreak = text.substr(line.end, breakSize);
+    return line;
+}
+
+std::size_t offsetOf(const RotationToken& token, std::string_view text) {
+    return static_cast<std::size_t>(token.text.data() - text.data());
+}
+
+// Where the token ends in the text, its closing quote included.
+std::size_t endOf(const RotationToken& token, std::string_view text) {
+    const std::size_t end = offsetOf(token, text) + token.text.size();
+    return token.quoted && end < text.size() ? end + 1 : end;
+}
+
+bool isNumber(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (const auto& part : parts)
+        text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
+// A change inside one line: the bytes [begin, end) of the text become `text`.
+struct Edit {
+    std::size_t line = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string text;
+};
+
+class RotationFindings {
+public:
+    RotationFindings(std::string_view text, const std::string& file, RotationReport& report)
+        : text_(text), file_(file), report_(report) {}
+
+    void add(std::size_t line, Severity severity, std::string message) {
+        report_.findings.push_back({line, severity, std::move(message), file_});
+    }
+
+    void edit(std::size_t line, std::size_t begin, std::size_t end, std::string text) {
+        edits_.push_back({line, begin, end, std::move(text)});
+    }
+
+    // Every line's edits as one fix, in line order.
+    void makeFixes() {
+        std::stable_sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) {
+            return std::tie(a.line, a.begin, a.end) < std::tie(b.line, b.begin, b.end);
+        });
+        for (auto edit = edits_.begin(); edit != edits_.end();) {
+            const TextLine line = lineAround(text_, edit->begin);
+            std::string replacement;
+            std::size_t at = line.begin;
+            const std::size_t number = edit->line;
+            for (; edit != edits_.end() && edit->line == number; ++edit) {
+                replacement.append(text_.substr(at, edit->begin - at)).append(edit->text);
+                at = edit->end;
+            }
+            replacement.append(text_.substr(at, line.end - at));
+            report_.fixes.push_back({number,
+                                     std::string(text_.substr(line.begin, line.end - line.begin)),
+                                     std::move(replacement)});
+        }
+    }
+
+private:
+    std::string_view text_;
+    const std::string& file_;
+    RotationReport& report_;
+    std::vector<Edit> edits_;
+};
+
+class EntryChecker {
+public:
+    EntryChecker(std::string_view text, const RotationReading& reading, MapIndex& index,
+                 RotationFindings& out)
+        : text_(text), reading_(reading), index_(index), out_(out),
+          described_(reading.entries.size()) {}
+
+    // The entries around a token glued to other bytes, described together as the server reads
+    // them. Gives whether the entry was among them.
+    bool describeSplit(std::size_t i) {
+        if (described_[i])
+            return true;
+        const RotationEntry& entry = reading_.entries[i];
+        const RotationToken* glued = nullptr;
+        if (isGluedToken(entry.map, text_))
+            glued = &entry.map;
+        else if (entry.hasRules() && !entry.swallowsLine() && isGluedToken(entry.rules, text_))
+            glued = &entry.rules;
+        if (glued == nullptr)
+            return false;
+
+        std::size_t begin = offsetOf(*glued, text_);
+        std::size_t end = begin + glued->text.size();
+        const std::size_t floor = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+        auto wordByte = [&](std::size_t at) {
+            return static_cast<unsigned char>(text_[at]) > 0x20;
+        };
+        while (begin > floor && wordByte(begin - 1))
+            --begin;
+        while (end < text_.size() && wordByte(end))
+            ++end;
+        auto inWord = [&](const RotationToken& token) {
+            const std::size_t at = offsetOf(token, text_);
+            return !token.text.empty() && at >= begin && at < end;
+        };
+
+        std::vector<std::string> read;
+        for (std::size_t j = i; j < reading_.entries.size(); ++j) {
+            const RotationEntry& e = reading_.entries[j];
+            const bool rulesInWord = !e.swallowsLine() && inWord(e.rules);
+            if (!inWord(e.map) && !rulesInWord)
+                break;
+            described_[j] = true;
+            std::string part = quotedText(e.map.text);
+            if (e.hasRules()) {
+                part += " with rule text " + quotedText(e.rules.text);
+                if (e.swallowsLine())
+                    part += " from line " + std::to_string(e.rules.line);
+            }
+            read.push_back(std::move(part));
+        }
+
+        const std::string_view word = text_.substr(begin, end - begin);
+        std::vector<std::string> takes;
+        if (std::any_of(word.begin(), word.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            takes.push_back("bytes from 0x80 up for blanks");
+        std::vector<std::string> oneByte;
+        for (char c : std::string_view("{}()',")) {
+            if (word.find(c) != std::string_view::npos)
+                oneByte.push_back(quotedText(std::string_view(&c, 1)));
+        }
+        if (!oneByte.empty())
+            takes.push_back(joined(oneByte, " and ") + (oneByte.size() == 1
+                                                            ? " for a name of its own"
+                                                            : " for names of their own"));
+        out_.add(glued->line, Severity::Error,
+                 quotedText(word) + " is split: the server " +
+                     (takes.empty() ? "" : "takes " + joined(takes, ", and ") + ", and ") +
+                     "reads " + joined(read, ", then "));
+        return true;
+    }
+
+    // The map token's findings; gives whether the server loads a map by it.
+    bool checkMap(std::size_t i, bool namesMap) {
+        const RotationEntry& entry = reading_.entries[i];
+        if (isUnclosed(entry.map)) {
+            out_.add(entry.map.line, Severity::Error,
+                     "nothing closes the quote that opens here: the server reads all the rest "
+                     "of the file as one map's name");
+            return false;
+        }
+        if (namesMap && index_.otherCaseFile(entry.map.text).empty())
+            return true;
+        const NameVerdict verdict = judgeMapName(entry.map.text, index_, false);
+        if (!verdict.map.empty() && !namesMap)
+            index_.markNamed({verdict.map});
+        if (!verdict.message.empty())
+            out_.add(entry.map.line, verdict.severity, verdict.message);
+        if (verdict.answer) {
+            const std::size_t at = offsetOf(entry.map, text_);
+            out_.edit(entry.map.line, at, at + entry.map.text.size(), *verdict.answer);
+        }
+        return verdict.loads;
+    }
+
+    void checkRules(std::size_t i, bool loads) {
+        const RotationEntry& entry = reading_.entries[i];
+        const std::string map = quotedText(entry.map.text);
+        const std::string asRules =
+            "reads " + quotedText(entry.rules.text) + " as the rule text of " + map;
+        if (entry.swallowsLine()) {
+            reportSwallowed(entry, asRules + ", not as a map");
+            return;
+        }
+        if (isUnclosed(entry.rules)) {
+            out_.add(entry.rules.line, Severity::Error,
+                     "nothing closes the quote that opens here: the server reads all the rest "
+                     "of the file as the rule text of " +
+                         map);
+            return;
+        }
+        const std::vector<RulePair> pairs = readRulePairs(entry.rules.text);
+        if (pairs.empty()) {
+            const NameVerdict other = judgeMapName(entry.rules.text, index_, false);
+            if (other.loads || other.answer) {
+                out_.add(entry.map.line, Severity::Error,
+                         quotedText(entry.rules.text) + " follows " + map +
+                             " on its line: the server " + asRules +
+                             ", not as a map; each map needs a line of its own");
+            } else if (loads) {
+                out_.add(entry.map.line, Severity::Warning,
+                         quotedText(entry.rules.text) + " follows " + map +
+                             " on its line: the server " + asRules +
+                             ", which it expects as \\key\\value pairs");
+            }
+            return;
+        }
+        if (loads)
+            checkRuleText(entry, pairs);
+    }
+
+    void checkEnd() {
+        if (reading_.stoppedAt > 0)
+            out_.add(reading_.stoppedAt, Severity::Error,
+                     "an empty quoted name ends the server's reading here: it reads no map "
+                     "after it");
+    }
+
+private:
+    bool isUnclosed(const RotationToken& token) const {
+        if (!reading_.unclosedQuote || !token.quoted || reading_.entries.empty())
+            return false;
+        const RotationEntry& last = reading_.entries.back();
+        return &token == (last.hasRules() ? &last.rules : &last.map);
+    }
+
+    // The rule text comes from a later line: what made the server look past the map's line.
+    void reportSwallowed(const RotationEntry& entry, const std::string& reads) {
+        const std::string start = quotedText(entry.map.text) + " swallows line " +
+                                  std::to_string(entry.rules.line) + ": ";
+        const std::size_t mapEnd = endOf(entry.map, text_);
+        std::size_t at = mapEnd;
+        bool loneCr = false;
+        while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\t' || text_[at] == '\v' ||
+                                     text_[at] == '\f' || text_[at] == '\r')) {
+            loneCr = loneCr || text_[at] == '\r';
+            ++at;
+        }
+        if (loneCr) {
+            out_.add(entry.map.line, Severity::Error,
+                     start +
+                         "the server ends lines at LF only, not at the lone CR after it, "
+                         "and " +
+                         reads);
+            return;
+        }
+        if (text_.substr(at, 2) != "//") {
+            out_.add(entry.map.line, Severity::Error,
+                     start + "after it on its line comes " + quotedText(text_.substr(at, 1)) +
+                         ", which the server skips as a blank but takes for more text, so it " +
+                         reads);
+            return;
+        }
+        const TextLine line = lineAround(text_, at);
+        const bool movable = line.lineBreak.ends_with('\n');
+        out_.add(entry.map.line, Severity::Error,
+                 start + "with a comment after it on its line, the server " + reads +
+                     (movable ? "; the comment belongs on a line of its own" : ""));
+        if (!movable)
+            return;
+        out_.edit(entry.map.line, line.begin, line.begin,
+                  std::string(text_.substr(at, line.end - at)) + std::string(line.lineBreak));
+        out_.edit(entry.map.line, mapEnd, line.end, "");
+    }
+
+    void checkRuleText(const RotationEntry& entry, const std::vector<RulePair>& pairs) {
+        const std::string of = " in the rule text of " + quotedText(entry.map.text);
+        const std::size_t line = entry.map.line;
+        if (entry.rules.text.size() > kRuleTextBytes)
+            out_.add(line, Severity::Warning,
+                     "the rule text of " + quotedText(entry.map.text) + " is " +
+                         std::to_string(entry.rules.text.size()) +
+                         " bytes long: the server keeps its first " +
+                         std::to_string(kRuleTextBytes));
+        int bounds[2] = {0, 0};
+        const std::string_view keys[2] = {kMinPlayers, kMaxPlayers};
+        for (int k = 0; k < 2; ++k) {
+            const std::optional<std::string_view> value = ruleValue(pairs, keys[k]);
+            if (!value)
+                continue;
+            bounds[k] = playerBound(*value);
+            if (!isNumber(*value))
+                out_.add(line, Severity::Warning,
+                         std::string(keys[k]) + " " + quotedText(*value) + of +
+                             " is not a number: the server takes it for " +
+                             (bounds[k] == 0 ? "0, no bound" : std::to_string(bounds[k])));
+        }
+        if (bounds[0] > 0 && bounds[1] > 0 && bounds[0] > bounds[1])
+            out_.add(line, Severity::Warning,
+                     "minplayers " + std::to_string(bounds[0]) + " is above maxplayers " +
+                         std::to_string(bounds[1]) + of + ": no number of players meets both");
+        std::vector<std::string> commands;
+        for (const std::string& command : ruleCommands(pairs))
+            commands.push_back(quotedText(command));
+        if (!commands.empty())
+            out_.add(line, Severity::Note,
+                     "when " + quotedText(entry.map.text) + " starts, the server runs " +
+                         joined(commands, ", "));
+    }
+
+    std::string_view text_;
+    const RotationReading& reading_;
+    MapIndex& index_;
+    RotationFindings& out_;
+    std::vector<bool> described_;
+};
+
+// The line on which the load stops at a NUL byte: the last line read when the NUL cuts it, the
+// one after it when the NUL starts a line of its own.
+std::size_t nulLine(std::string_view text, std::size_t nul) {
+    std::size_t lines = 0;
+    forEachLine(text.substr(0, nul), [&](std::string_view, std::string_view) { ++lines; });
+    const bool startsLine = nul == 0 || text[nul - 1] == '\r' || text[nul - 1] == '\n';
+    return startsLine ? lines + 1 : lines;
+}
+
+class RotationLinesPass : public CheckPass {
+public:
+    void run(CheckSubject& subject, RotationReport& report) const override {
+        const std::string_view text = readCycleText(subject.cycleText);
+        const std::vector<RotationEntry>& entries = subject.reading.entries;
+        RotationFindings out(text, subject.cycleFile, report);
+        EntryChecker checker(text, subject.reading, subject.index, out);
+
+        std::vector<std::string_view> names;
+        names.reserve(entries.size());
+        for (const RotationEntry& entry : entries)
+            names.push_back(mapNameRead(entry.map.text));
+        const std::vector<bool> namesMap = subject.index.markNamed(names);
+
+        // The last map the server plays, unless an entry that it skips came after it.
+        std::string_view previousMap;
+        std::size_t previousLine = 0; // 0: none
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const RotationEntry& entry = entries[i];
+            bool loads = false;
+            if (!checker.describeSplit(i)) {
+                loads = checker.checkMap(i, namesMap[i] && entry.map.text.size() <= kMapNameBytes);
+                if (entry.hasRules())
+                    checker.checkRules(i, loads);
+            }
+            if (loads && previousLine > 0 && previousMap == names[i]) {
+                out.add(entry.map.line, Severity::Note,
+                        quotedText(names[i]) + " again, right after line " +
+                            std::to_string(previousLine) + ": the map plays twice in a row");
+            }
+            previousMap = loads ? names[i] : std::string_view();
+            previousLine = loads ? entry.map.line : 0;
+        }
+        checker.checkEnd();
+        if (const std::size_t nul = subject.cycleText.find('\0'); nul != std::string_view::npos) {
+            const std::size_t ignored = subject.cycleText.size() - nul - 1;
+            out.add(nulLine(subject.cycleText, nul), Severity::Warning,
+                    "a NUL byte ends the rotation here: the " + std::to_string(ignored) +
+                        (ignored == 1 ? " byte" : " bytes") + " after it are ignored");
+        }
+        out.makeFixes();
+    }
+};
+
+} // namespace
+
+const CheckPass& rotationLinesPass() {
+    static const RotationLinesPass pass;
+    return pass;
+}
+
+} // namespace rotaplan
