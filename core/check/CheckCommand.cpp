@@ -6,6 +6,7 @@
 #include "core/folders/GameFolder.h"
 #include "core/maps/MapFileCheck.h"
 #include "core/rotation/RotationCheck.h"
+#include "core/server/ServerReadingPass.h"
 #include "core/settings/Settings.h"
 #include "core/text/ShownText.h"
 #include "fs/AccessError.h"
@@ -188,7 +189,7 @@ MapsFolder scanMaps(GameFolder& folder) {
 }
 
 CheckPasses passesFor(const Options& options) {
-    CheckPasses passes{&rotationLinesPass()};
+    CheckPasses passes{&rotationLinesPass(), &serverReadingPass()};
     if (options.unused)
         passes.push_back(&unusedMapsPass());
     if (!options.linesOnly)

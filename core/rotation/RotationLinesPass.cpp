@@ -65,7 +65,7 @@ struct Edit {
 class RotationFindings {
 public:
     RotationFindings(std::string_view text, const std::string& file, RotationReport& report)
-        : text_(text), file_(file), report_(report) {}
+        : text_(text), file_(file), report_(report), first_(report.findings.size()) {}
 
     void add(std::size_t line, Severity severity, std::string message) {
         report_.findings.push_back({line, severity, std::move(message), file_});
@@ -75,8 +75,11 @@ public:
         edits_.push_back({line, begin, end, std::move(text)});
     }
 
-    // Every line's edits as one fix, in line order.
-    void makeFixes() {
+    // The findings in line order, and every line's edits as one fix.
+    void finish() {
+        std::stable_sort(report_.findings.begin() + static_cast<std::ptrdiff_t>(first_),
+                         report_.findings.end(),
+                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
         std::stable_sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) {
             return std::tie(a.line, a.begin, a.end) < std::tie(b.line, b.begin, b.end);
         });
@@ -100,6 +103,7 @@ private:
     std::string_view text_;
     const std::string& file_;
     RotationReport& report_;
+    std::size_t first_;
     std::vector<Edit> edits_;
 };
 
@@ -235,6 +239,18 @@ public:
             checkRuleText(entry, pairs);
     }
 
+    // Names of bytes from 0x80 up alone, which the server skips whole.
+    void checkSkippedBytes() {
+        for (const RotationToken& run : reading_.skipped) {
+            // Glued to a token, it is part of a split name; invisible, such as a no-break
+            // space, it is a blank to the eye too.
+            if (!isGluedToken(run, text_) && shownText(run.text) == run.text)
+                out_.add(run.line, Severity::Error,
+                         quotedText(run.text) +
+                             " is no name to the server: it takes bytes from 0x80 up for blanks");
+        }
+    }
+
     void checkEnd() {
         if (reading_.stoppedAt > 0)
             out_.add(reading_.stoppedAt, Severity::Error,
@@ -284,7 +300,11 @@ private:
                      (movable ? "; the comment belongs on a line of its own" : ""));
         if (!movable)
             return;
-        out_.edit(entry.map.line, line.begin, line.begin,
+        // Above the line, and after a byte-order mark that starts the text, which must stay first.
+        const std::size_t above = line.begin == 0 && text_.starts_with(kByteOrderMark)
+                                      ? kByteOrderMark.size()
+                                      : line.begin;
+        out_.edit(entry.map.line, above, above,
                   std::string(text_.substr(at, line.end - at)) + std::string(line.lineBreak));
         out_.edit(entry.map.line, mapEnd, line.end, "");
     }
@@ -373,6 +393,7 @@ public:
             previousMap = loads ? names[i] : std::string_view();
             previousLine = loads ? entry.map.line : 0;
         }
+        checker.checkSkippedBytes();
         checker.checkEnd();
         if (const std::size_t nul = subject.cycleText.find('\0'); nul != std::string_view::npos) {
             const std::size_t ignored = subject.cycleText.size() - nul - 1;
@@ -380,7 +401,7 @@ public:
                     "a NUL byte ends the rotation here: the " + std::to_string(ignored) +
                         (ignored == 1 ? " byte" : " bytes") + " after it are ignored");
         }
-        out.makeFixes();
+        out.finish();
     }
 };
 

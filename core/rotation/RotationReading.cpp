@@ -11,10 +11,11 @@ constexpr bool isOneByteToken(char c) {
     return c == '{' || c == '}' || c == '(' || c == ')' || c == '\'' || c == ',';
 }
 
+constexpr bool isHighByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
 // What the parser skips: compared as a signed char, every byte from 0x80 up is below a space.
 constexpr bool isParserBlank(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte >= 0x80;
+    return static_cast<unsigned char>(c) <= 0x20 || isHighByte(c);
 }
 
 // isspace in the C locale, which the test for more text on a line uses: it does not agree with
@@ -25,7 +26,8 @@ constexpr bool isLineSpace(char c) {
 
 class TokenScanner {
 public:
-    explicit TokenScanner(std::string_view text) : text_(text) {}
+    TokenScanner(std::string_view text, std::vector<RotationToken>* skipped)
+        : text_(text), skipped_(skipped) {}
 
     // The next token, skipping blanks and comments; an empty one that is not quoted at the end.
     RotationToken next() {
@@ -67,17 +69,32 @@ public:
     }
 
     bool unclosedQuote() const { return unclosedQuote_; }
+    void forgetSkipped() { skipped_ = nullptr; }
 
 private:
     void skipBlanksAndComments() {
         for (;;) {
-            while (pos_ < text_.size() && isParserBlank(text_[pos_]))
-                step();
+            while (pos_ < text_.size() && isParserBlank(text_[pos_])) {
+                if (isHighByte(text_[pos_]))
+                    skipHighBytes();
+                else
+                    step();
+            }
             if (text_.substr(pos_, 2) != "//")
                 return;
             while (pos_ < text_.size() && text_[pos_] != '\n')
                 step();
         }
+    }
+
+    void skipHighBytes() {
+        std::size_t start = pos_;
+        while (pos_ < text_.size() && isHighByte(text_[pos_]))
+            ++pos_;
+        if (start == 0 && text_.starts_with(kByteOrderMark))
+            start = kByteOrderMark.size();
+        if (skipped_ != nullptr && start < pos_)
+            skipped_->push_back({text_.substr(start, pos_ - start), line_, false});
     }
 
     // Over one byte, counting lines as the load splits them: CR LF, a lone CR, a lone LF.
@@ -89,6 +106,7 @@ private:
     }
 
     std::string_view text_;
+    std::vector<RotationToken>* skipped_;
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
     bool unclosedQuote_ = false;
@@ -96,6 +114,7 @@ private:
 
 // Whether a token that is not empty follows: the reading stopped short of it.
 bool anyTokenLeft(TokenScanner scanner) {
+    scanner.forgetSkipped();
     for (;;) {
         const RotationToken token = scanner.next();
         if (!token.text.empty())
@@ -111,7 +130,7 @@ RotationReading readRotation(std::string_view text) {
     text = readCycleText(text);
     RotationReading reading;
     reading.entries.reserve(countLineFeeds(text) + 1);
-    TokenScanner scanner(text);
+    TokenScanner scanner(text, &reading.skipped);
     for (;;) {
         const RotationToken map = scanner.next();
         if (map.text.empty()) {

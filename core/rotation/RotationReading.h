@@ -42,6 +42,9 @@ struct RotationReading {
     // The line of an empty quoted name, at which the library stops reading while tokens are
     // left; 0 when it read them all.
     std::size_t stoppedAt = 0;
+    // Each run of bytes from 0x80 up that the parser skips as blanks, outside comments and
+    // quotes; a byte-order mark that starts the text is none.
+    std::vector<RotationToken> skipped;
 };
 
 RotationReading readRotation(std::string_view text);

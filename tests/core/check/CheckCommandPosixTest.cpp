@@ -72,56 +72,93 @@ struct FolderCase {
 };
 
 const Lines kMaps = {"de_dust2.bsp", "De_Dust3.bsp", "cs_office.bsp", "ARENA2.BSP"};
+// What every check of a folder without a plugin that reads the rotation ends its own part with.
+const std::string kReadOnce =
+    "cstrike/mapcycle.txt: note: no plugin here reads the rotation again: the server reads it "
+    "once, at its first map change, so it plays an edited rotation only after a restart or a "
+    "change of mapcyclefile\n";
 
 const FolderCase kFolderCases[] = {
-    {"clean", "de_dust2\r\ncs_office\r\n", kMaps, {"cstrike"}, "", 0},
+    {"clean", "de_dust2\r\ncs_office\r\n", kMaps, {"cstrike"}, kReadOnce, 0},
+    {"comments, empty lines, a byte-order mark, blanks and rule text are clean",
+     "\xEF\xBB\xBF// rotation for the evening\r\n"
+     "\r\n"
+     " de_dust2\t\r\n"
+     "cs_office \"\\minplayers\\4\\maxplayers\\16\\\"\r\n"
+     "De_Dust3 // small map\r\n",
+     kMaps,
+     {"cstrike"},
+     kReadOnce,
+     0},
     {"a note alone",
      "de_dust2\r\nde_dust2\r\n",
      kMaps,
      {"cstrike"},
      "cstrike/mapcycle.txt:2: note: 'de_dust2' again, right after line 1: the map plays twice "
-     "in a row\n",
+     "in a row\n" +
+         kReadOnce,
      0},
     {"unused maps are notes",
      "de_dust2\r\n",
      kMaps,
      {"--unused", "cstrike"},
-     "cstrike/mapcycle.txt: note: map 'ARENA2' is not in the rotation\n"
-     "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
-     "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n",
+     kReadOnce + "cstrike/mapcycle.txt: note: map 'ARENA2' is not in the rotation\n"
+                 "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
+                 "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n",
      0},
     {"letter case",
      "de_dust3\r\n",
      kMaps,
      {"cstrike"},
-     "cstrike/mapcycle.txt:1: error: 'de_dust3' names no map: letter case other than "
-     "maps/De_Dust3.bsp; did you mean 'De_Dust3'?\n",
+     "cstrike/mapcycle.txt:1: warning: 'de_dust3' names maps/De_Dust3.bsp in other letter case: "
+     "the server finds it, but players can't download it from a web mirror, where letter case "
+     "counts; did you mean 'De_Dust3'?\n" +
+         kReadOnce,
      1},
     {"an extension in other letter case",
      "ARENA2\r\n",
      kMaps,
      {"cstrike"},
-     "cstrike/mapcycle.txt:1: error: 'ARENA2' names no map: its file is maps/ARENA2.BSP, the "
-     "server opens maps/ARENA2.bsp (on a file system where letter case counts)\n",
+     "cstrike/mapcycle.txt:1: warning: 'ARENA2' names maps/ARENA2.BSP, whose extension is in "
+     "other letter case: the server finds it, but players can't download it from a web mirror, "
+     "where letter case counts\n" +
+         kReadOnce,
      1},
     {"a warning alone",
-     "de_dust2\r\n\r\ncs_office\r\n",
+     "de_dust2\r\n\r\ncs_office \\minplayers\\four\r\n",
      kMaps,
      {"cstrike"},
-     "cstrike/mapcycle.txt:2: warning: empty line\n",
+     "cstrike/mapcycle.txt:3: warning: minplayers 'four' in the rule text of 'cs_office' is not "
+     "a number: the server takes it for 0, no bound\n" +
+         kReadOnce,
      1},
-    {"an empty rotation is clean", "", kMaps, {"cstrike"}, "", 0},
+    {"an empty rotation is clean", "", kMaps, {"cstrike"}, kReadOnce, 0},
     {"an empty maps folder",
      "de_dust2\r\n",
      {},
      {"cstrike"},
-     "cstrike/mapcycle.txt:1: error: 'de_dust2' names no map: there is no maps/de_dust2.bsp\n",
+     "cstrike/mapcycle.txt:1: error: 'de_dust2' names no map: there is no maps/de_dust2.bsp\n" +
+         kReadOnce,
      1},
     {"options after the folder, and -- before it",
      "x\n",
      kMaps,
      {"--", "cstrike"},
-     "cstrike/mapcycle.txt:1: error: 'x' names no map: there is no maps/x.bsp\n",
+     "cstrike/mapcycle.txt:1: error: 'x' names no map: there is no maps/x.bsp\n" + kReadOnce,
+     1},
+    {"a map the comment after another swallows, and two maps on a line",
+     "de_dust2 // the classic\r\ncs_office\r\nde_dust2 De_Dust3\r\n",
+     kMaps,
+     {"cstrike"},
+     "cstrike/mapcycle.txt:1: error: 'de_dust2' swallows line 2: with a comment after it on its "
+     "line, the server reads 'cs_office' as the rule text of 'de_dust2', not as a map; the "
+     "comment belongs on a line of its own\n"
+     "cstrike/mapcycle.txt:3: error: 'De_Dust3' follows 'de_dust2' on its line: the server reads "
+     "'De_Dust3' as the rule text of 'de_dust2', not as a map; each map needs a line of its "
+     "own\n"
+     "cstrike/mapcycle.txt:3: note: 'de_dust2' again, right after line 1: the map plays twice in "
+     "a row\n" +
+         kReadOnce,
      1},
 };
 
@@ -143,7 +180,8 @@ TEST_F(CheckCommandTest, WithoutAFolderChecksTheRememberedOne) {
     writeBytes(settingsPath, "[SETTINGS]\r\npath=games/cstrike\r\n");
     const Outcome outcome = run({});
     EXPECT_EQ(outcome.out, "games/cstrike/mapcycle.txt:1: error: 'nowhere' names no map: there "
-                           "is no maps/nowhere.bsp\n");
+                           "is no maps/nowhere.bsp\ngames/" +
+                               kReadOnce);
     EXPECT_EQ(outcome.status, 1);
 }
 
@@ -184,14 +222,16 @@ TEST_F(CheckCommandTest, AnInterruptedSaveIsReportedAndPutBackOnlyWithFix) {
               "cstrike/mapcycle.txt: warning: a save was interrupted part-way: the file is part "
               "new, part old; --fix puts back its content from before that save\n"
               "cstrike/mapcycle.txt:2: error: 's_office' names no map: there is no "
-              "maps/s_office.bsp\n");
+              "maps/s_office.bsp\n" +
+                  kReadOnce);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(readBytes(cyclePath), mixed);
 
     outcome = run({"--fix", "cstrike"});
     EXPECT_EQ(
         outcome.out,
-        "cstrike/mapcycle.txt: fixed: put back the content from before an interrupted save\n");
+        "cstrike/mapcycle.txt: fixed: put back the content from before an interrupted save\n" +
+            kReadOnce);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(readBytes(cyclePath), oldText);
     EXPECT_FALSE(fs::findInterruptedSave(cyclePath));
@@ -203,7 +243,7 @@ TEST_F(CheckCommandTest, AnInterruptedSaveIsReportedAndPutBackOnlyWithFix) {
     outcome = run({"--fix", "cstrike"});
     EXPECT_EQ(outcome.out, "cstrike/mapcycle.txt: warning: a save was interrupted, and the file "
                            "has changed since; its content from before that save is in " +
-                               copy->copyPath + "\n");
+                               copy->copyPath + "\n" + kReadOnce);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(readBytes(cyclePath), "de_dust2\r\n");
     fs::discardInterruptedSave(*copy);
@@ -261,8 +301,10 @@ TEST_F(CheckCommandTest, HelpDescribesTheCommand) {
 TEST_F(CheckCommandTest, TheSampleFolderShowsItsFaultsOnPurpose) {
     dir.copyExampleGameFolder();
     const std::string faults =
-        "cstrike/mapcycle.txt:3: error: 'ARENA2' names no map: its file is maps/ARENA2.BSP, the "
-        "server opens maps/ARENA2.bsp (on a file system where letter case counts)\n"
+        "cstrike/mapcycle.txt:3: warning: 'ARENA2' names maps/ARENA2.BSP, whose extension is in "
+        "other letter case: the server finds it, but players can't download it from a web mirror, "
+        "where letter case counts\n" +
+        kReadOnce +
         "cstrike/maps/ice_works.bsp: error: WAD 'ice_works.wad' (worldspawn's wad, for the "
         "textures it holds) is in none of the folders the server searches: the server stops "
         "(\"couldn't open ice_works.wad\")\n"
@@ -289,12 +331,13 @@ TEST_F(CheckCommandTest, AllMapsReadsTheMapsNoLineNamesAndLinesOnlyReadsNone) {
         int status;
     };
     const Row rows[] = {
-        {{"cstrike"}, "", 0},
-        {{"--all-maps", "cstrike"}, office, 1},
+        {{"cstrike"}, kReadOnce, 0},
+        {{"--all-maps", "cstrike"}, kReadOnce + office, 1},
         {{"--all-maps", "--unused", "cstrike"},
-         "cstrike/mapcycle.txt: note: map 'ARENA2' is not in the rotation\n"
-         "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
-         "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n" +
+         kReadOnce +
+             "cstrike/mapcycle.txt: note: map 'ARENA2' is not in the rotation\n"
+             "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
+             "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n" +
              office,
          1},
     };
@@ -307,11 +350,11 @@ TEST_F(CheckCommandTest, AllMapsReadsTheMapsNoLineNamesAndLinesOnlyReadsNone) {
 
     writeBytes(cyclePath, "cs_office\r\n");
     const Outcome read = run({"cstrike"});
-    EXPECT_EQ(read.out,
-              office + "cstrike/mapcycle.txt:1: note: 'cs_office' is in the rotation here\n");
+    EXPECT_EQ(read.out, kReadOnce + office +
+                            "cstrike/mapcycle.txt:1: note: 'cs_office' is in the rotation here\n");
     EXPECT_EQ(read.status, 1);
     const Outcome linesOnly = run({"--lines-only", "cstrike"});
-    EXPECT_EQ(linesOnly.out, "");
+    EXPECT_EQ(linesOnly.out, kReadOnce);
     EXPECT_EQ(linesOnly.status, 0);
     const Outcome both = run({"--all-maps", "--lines-only", "cstrike"});
     EXPECT_EQ(both.err, "rotaplan check: '--all-maps' reads map files, '--lines-only' none: give "
@@ -319,14 +362,14 @@ TEST_F(CheckCommandTest, AllMapsReadsTheMapsNoLineNamesAndLinesOnlyReadsNone) {
     EXPECT_EQ(both.status, 2);
 }
 
-// Fixable mistakes, one that is not, and bytes after a NUL that the load ignores.
+// Fixable mistakes, ones that are not, and bytes after a NUL that the load ignores.
 const std::string kNulTail("cs_office\0tail\r\n", 16);
 const std::string kMessyCycle = "\xEF\xBB\xBF"
                                 "de_dust2\r\n"
                                 "de_dust3\n"
                                 "\r\n"
                                 " cs_office.bsp\t\r\n"
-                                "nowhere\r\n"
+                                "nowhere // gone\r\n"
                                 "de_dust\r\n"
                                 "  \r\n" +
                                 kNulTail;
@@ -337,50 +380,54 @@ TEST_F(CheckCommandTest, FixMakesTheFixesWithOneAnswerAndLeavesTheRest) {
     makeGameFolder(kMessyCycle, kMessyMaps);
     const Outcome fixed = run({"--fix", "cstrike"});
     EXPECT_EQ(fixed.out,
-              "cstrike/mapcycle.txt:1: fixed: '\\xEF\\xBB\\xBFde_dust2' is now 'de_dust2'\n"
               "cstrike/mapcycle.txt:2: fixed: 'de_dust3' is now 'De_Dust3'\n"
-              "cstrike/mapcycle.txt:3: fixed: removed the line ''\n"
-              "cstrike/mapcycle.txt:4: fixed: ' cs_office.bsp\\x09' is now 'cs_office'\n"
-              "cstrike/mapcycle.txt:7: fixed: removed the line '  '\n"
-              "cstrike/mapcycle.txt:4: error: 'nowhere' names no map: there is no "
+              "cstrike/mapcycle.txt:4: fixed: ' cs_office.bsp\\x09' is now ' cs_office\\x09'\n"
+              "cstrike/mapcycle.txt:5: fixed: 'nowhere // gone' is now '// "
+              "gone\\x0D\\x0Anowhere'\n"
+              "cstrike/mapcycle.txt:6: error: 'nowhere' names no map: there is no "
               "maps/nowhere.bsp\n"
-              "cstrike/mapcycle.txt:5: error: 'de_dust' names no map: letter case other than 2 "
-              "maps: 'DE_DUST', 'De_Dust'\n"
-              "cstrike/mapcycle.txt:6: warning: a NUL byte ends the rotation here: the 6 bytes "
-              "after it are ignored\n");
+              "cstrike/mapcycle.txt:7: warning: 'de_dust' names 2 maps in other letter case: "
+              "'DE_DUST', 'De_Dust': the server finds one of them, but players can't download it "
+              "from a web mirror, where letter case counts\n"
+              "cstrike/mapcycle.txt:9: warning: a NUL byte ends the rotation here: the 6 bytes "
+              "after it are ignored\n" +
+                  kReadOnce);
     EXPECT_EQ(fixed.err, "");
     EXPECT_EQ(fixed.status, 1);
-    EXPECT_EQ(readBytes(cyclePath),
-              "de_dust2\r\nDe_Dust3\ncs_office\r\nnowhere\r\nde_dust\r\n" + kNulTail);
+    EXPECT_EQ(readBytes(cyclePath), "\xEF\xBB\xBF"
+                                    "de_dust2\r\nDe_Dust3\n\r\n cs_office\t\r\n// gone\r\n"
+                                    "nowhere\r\nde_dust\r\n  \r\n" +
+                                        kNulTail);
     EXPECT_EQ(folderNames(dir.file("cstrike")), (Lines{"mapcycle.txt", "maps"}));
 
     // What is left is reported as it was, and a second --fix writes nothing.
     const std::string after = readBytes(cyclePath);
     const Outcome again = run({"--fix", "cstrike"});
-    EXPECT_EQ(again.out, fixed.out.substr(fixed.out.find("cstrike/mapcycle.txt:4: error")));
+    EXPECT_EQ(again.out, fixed.out.substr(fixed.out.find("cstrike/mapcycle.txt:6: error")));
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(readBytes(cyclePath), after);
 }
 
 TEST_F(CheckCommandTest, AFixedFileChecksClean) {
     makeGameFolder("\xEF\xBB\xBF"
-                   "DE_DUST2.BSP\r\n\r\nde_dust3 \r\n",
+                   "DE_DUST2.BSP // first\r\ncs_office\r\n\r\nde_dust3 \r\n",
                    kMaps);
     const Outcome fixed = run({"--fix", "cstrike"});
     EXPECT_EQ(fixed.status, 0);
-    EXPECT_EQ(readBytes(cyclePath), "de_dust2\r\nDe_Dust3\r\n");
+    EXPECT_EQ(readBytes(cyclePath), "\xEF\xBB\xBF"
+                                    "// first\r\nde_dust2\r\ncs_office\r\n\r\nDe_Dust3 \r\n");
     const Outcome check = run({"cstrike"});
-    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.out, kReadOnce);
     EXPECT_EQ(check.status, 0);
 }
 
+// Blank lines are no fault any more; were they one, the fix would not empty the rotation.
 TEST_F(CheckCommandTest, FixNeverEmptiesTheRotation) {
     makeGameFolder("\r\n  \r\n", kMaps);
     const Outcome outcome = run({"--fix", "cstrike"});
-    EXPECT_EQ(outcome.out, "cstrike/mapcycle.txt:1: warning: empty line\n"
-                           "cstrike/mapcycle.txt:2: warning: empty line: nothing but blanks\n");
-    EXPECT_EQ(outcome.err, std::string("rotaplan check: ") + kEmptyListToSave + "\n");
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, kReadOnce);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(readBytes(cyclePath), "\r\n  \r\n");
 }
 

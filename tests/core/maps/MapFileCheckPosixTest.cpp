@@ -95,6 +95,11 @@ struct MapCase {
 const std::string kMapFile = "cstrike/maps/de_a.bsp";
 const std::string kInRotation = "cstrike/mapcycle.txt:1: note: 'de_a' is in the rotation here\n";
 const std::string kSearched = " is in none of the folders the server searches";
+// What the rotation's part of every check here says, before the map files' part.
+const std::string kReadOnce =
+    "cstrike/mapcycle.txt: note: no plugin here reads the rotation again: the server reads it "
+    "once, at its first map change, so it plays an edited rotation only after a restart or a "
+    "change of mapcyclefile\n";
 
 Files with(Files files, const Files& more) {
     files.insert(files.end(), more.begin(), more.end());
@@ -212,15 +217,15 @@ const MapCase kMapCases[] = {
          "cstrike/overviews/de_a.txt: note: overview image overviews/de_a.bmp" +
          kSearched + ": players see no overview of the map\n" + kInRotation,
      0},
+    // The rotation can't name it: the server cuts a name there to 31 bytes.
     {"a name longer than 32 characters",
-     {{"cstrike/maps/de_a_name_longer_than_thirty_two2.bsp", kMap}},
+     {{kMapFile, kMap}, {"cstrike/maps/de_a_name_longer_than_thirty_two2.bsp", kMap}},
      "cstrike/maps/de_a_name_longer_than_thirty_two2.bsp: error: the name has 33 characters: "
      "changelevel looks for maps/de_a_name_longer_than_thirty_two.bsp, so the server never "
-     "reaches this map\n"
-     "cstrike/mapcycle.txt:1: note: 'de_a_name_longer_than_thirty_two2' is in the rotation "
-     "here\n",
+     "reaches this map\n",
      1,
-     "de_a_name_longer_than_thirty_two2\r\n"},
+     "de_a\r\n",
+     {"--all-maps"}},
     {"downloads the server refuses or lacks",
      with(kEverythingFound,
           {{"cstrike/maps/de_a.res",
@@ -271,7 +276,7 @@ TEST_F(MapFileCheckTest, NamesEachFaultWithItsFileAndRotationLine) {
         SCOPED_TRACE(c.name);
         put(c.files, c.cycle);
         const auto [status, out] = run(c.args);
-        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(out, kReadOnce + c.out);
         EXPECT_EQ(status, c.status);
     }
 }
