@@ -451,11 +451,11 @@ std::vector<MapToRead> mapsToRead(const CheckSubject& subject, const std::string
         }
         return maps[at->second];
     };
-    for (const RotationEntry& entry : subject.reading.entries) {
+    readRotation(subject.cycleText, [&](const RotationEntry& entry) {
         const std::string_view map = subject.index.mapLoaded(mapNameRead(entry.map.text));
         if (!map.empty())
             add(map).lines.push_back(entry.map.line);
-    }
+    });
     if (all) {
         std::vector<std::string_view> others(subject.maps.names.begin(), subject.maps.names.end());
         std::sort(others.begin(), others.end());

@@ -2,7 +2,6 @@
 
 #include "core/rotation/CycleFile.h"
 #include "core/rotation/MapIndex.h"
-#include "core/rotation/RotationReading.h"
 #include "core/text/ShownText.h"
 
 namespace rotaplan {
@@ -30,8 +29,7 @@ RotationReport checkRotation(std::string_view cycleText, const MapsFolder& maps,
                              const CheckPasses& passes, const std::string& cycleFile,
                              GameFolder* folder) {
     MapIndex index(maps);
-    const RotationReading reading = readRotation(cycleText);
-    CheckSubject subject{cycleText, cycleFile, maps, index, reading, folder};
+    CheckSubject subject{cycleText, cycleFile, maps, index, folder};
     RotationReport report;
     for (const CheckPass* pass : passes)
         pass->run(subject, report);

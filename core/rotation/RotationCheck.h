@@ -47,7 +47,6 @@ struct MapsFolder {
 
 class GameFolder;
 class MapIndex;
-struct RotationReading;
 
 // What the passes of a check look at, and what they share.
 struct CheckSubject {
@@ -57,8 +56,6 @@ struct CheckSubject {
     const MapsFolder& maps;
     // The maps, marked by the rotation's pass with those that the server plays from it.
     MapIndex& index;
-    // The rotation as the server's game library reads it.
-    const RotationReading& reading;
     // Where the map files are read; without it, passes that read them find nothing.
     GameFolder* folder = nullptr;
 };

@@ -107,29 +107,89 @@ private:
     std::vector<Edit> edits_;
 };
 
+// A word of the text, between ASCII blanks, that the server reads as more than one name, and
+// the entries it reads from it.
+struct SplitWord {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t line = 0;
+    std::vector<std::string> entries;
+};
+
+// Each entry in turn, as the reading gives them.
 class EntryChecker {
 public:
-    EntryChecker(std::string_view text, const RotationReading& reading, MapIndex& index,
-                 RotationFindings& out)
-        : text_(text), reading_(reading), index_(index), out_(out),
-          described_(reading.entries.size()) {}
+    EntryChecker(std::string_view text, MapIndex& index, RotationFindings& out)
+        : text_(text), index_(index), out_(out) {}
 
-    // The entries around a token glued to other bytes, described together as the server reads
-    // them. Gives whether the entry was among them.
-    bool describeSplit(std::size_t i) {
-        if (described_[i])
-            return true;
-        const RotationEntry& entry = reading_.entries[i];
-        const RotationToken* glued = nullptr;
-        if (isGluedToken(entry.map, text_))
-            glued = &entry.map;
-        else if (entry.hasRules() && !entry.swallowsLine() && isGluedToken(entry.rules, text_))
-            glued = &entry.rules;
-        if (glued == nullptr)
-            return false;
+    void check(const RotationEntry& entry, bool namesMap) {
+        bool loads = false;
+        if (!inSplitWord(entry)) {
+            loads = checkMap(entry, namesMap && entry.map.text.size() <= kMapNameBytes);
+            if (entry.hasRules())
+                checkRules(entry, loads);
+        }
+        const std::string_view name = mapNameRead(entry.map.text);
+        if (loads && previousLine_ > 0 && previousMap_ == name) {
+            out_.add(entry.map.line, Severity::Note,
+                     quotedText(name) + " again, right after line " +
+                         std::to_string(previousLine_) + ": the map plays twice in a row");
+        }
+        previousMap_ = loads ? name : std::string_view();
+        previousLine_ = loads ? entry.map.line : 0;
+    }
 
-        std::size_t begin = offsetOf(*glued, text_);
-        std::size_t end = begin + glued->text.size();
+    // What the reading found besides its entries.
+    void finish(const RotationReading& reading) {
+        reportSplitWord();
+        for (const RotationToken& run : reading.skipped) {
+            // Glued to a token, it is part of a split name; invisible, such as a no-break
+            // space, it is a blank to the eye too.
+            if (!isGluedToken(run, text_) && shownText(run.text) == run.text)
+                out_.add(run.line, Severity::Error,
+                         quotedText(run.text) +
+                             " is no name to the server: it takes bytes from 0x80 up for blanks");
+        }
+        if (reading.stoppedAt > 0)
+            out_.add(reading.stoppedAt, Severity::Error,
+                     "an empty quoted name ends the server's reading here: it reads no map "
+                     "after it");
+    }
+
+private:
+    // Whether the entry is read from a word the server splits: the entries of one such word
+    // are described together, in one finding.
+    bool inSplitWord(const RotationEntry& entry) {
+        auto inWord = [&](const RotationToken& token) {
+            const std::size_t at = offsetOf(token, text_);
+            return !token.text.empty() && at >= split_.begin && at < split_.end;
+        };
+        if (!split_.entries.empty() &&
+            !(inWord(entry.map) || (!entry.swallowsLine() && inWord(entry.rules))))
+            reportSplitWord();
+        if (split_.entries.empty()) {
+            const RotationToken* glued = nullptr;
+            if (isGluedToken(entry.map, text_))
+                glued = &entry.map;
+            else if (entry.hasRules() && !entry.swallowsLine() && isGluedToken(entry.rules, text_))
+                glued = &entry.rules;
+            if (glued == nullptr)
+                return false;
+            startSplitWord(*glued);
+        }
+        std::string part = quotedText(entry.map.text);
+        if (entry.hasRules()) {
+            part += " with rule text " + quotedText(entry.rules.text);
+            if (entry.swallowsLine())
+                part += " from line " + std::to_string(entry.rules.line);
+        }
+        split_.entries.push_back(std::move(part));
+        return true;
+    }
+
+    void startSplitWord(const RotationToken& glued) {
+        std::size_t begin = offsetOf(glued, text_);
+        std::size_t end = begin + glued.text.size();
         const std::size_t floor = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
         auto wordByte = [&](std::size_t at) {
             return static_cast<unsigned char>(text_[at]) > 0x20;
@@ -138,28 +198,13 @@ public:
             --begin;
         while (end < text_.size() && wordByte(end))
             ++end;
-        auto inWord = [&](const RotationToken& token) {
-            const std::size_t at = offsetOf(token, text_);
-            return !token.text.empty() && at >= begin && at < end;
-        };
+        split_ = {begin, end, glued.line, {}};
+    }
 
-        std::vector<std::string> read;
-        for (std::size_t j = i; j < reading_.entries.size(); ++j) {
-            const RotationEntry& e = reading_.entries[j];
-            const bool rulesInWord = !e.swallowsLine() && inWord(e.rules);
-            if (!inWord(e.map) && !rulesInWord)
-                break;
-            described_[j] = true;
-            std::string part = quotedText(e.map.text);
-            if (e.hasRules()) {
-                part += " with rule text " + quotedText(e.rules.text);
-                if (e.swallowsLine())
-                    part += " from line " + std::to_string(e.rules.line);
-            }
-            read.push_back(std::move(part));
-        }
-
-        const std::string_view word = text_.substr(begin, end - begin);
+    void reportSplitWord() {
+        if (split_.entries.empty())
+            return;
+        const std::string_view word = text_.substr(split_.begin, split_.end - split_.begin);
         std::vector<std::string> takes;
         if (std::any_of(word.begin(), word.end(),
                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
@@ -173,16 +218,20 @@ public:
             takes.push_back(joined(oneByte, " and ") + (oneByte.size() == 1
                                                             ? " for a name of its own"
                                                             : " for names of their own"));
-        out_.add(glued->line, Severity::Error,
+        out_.add(split_.line, Severity::Error,
                  quotedText(word) + " is split: the server " +
                      (takes.empty() ? "" : "takes " + joined(takes, ", and ") + ", and ") +
-                     "reads " + joined(read, ", then "));
-        return true;
+                     "reads " + joined(split_.entries, ", then "));
+        split_ = {};
+    }
+
+    // A quoted token that runs to the end of the text: nothing closed it.
+    bool isUnclosed(const RotationToken& token) const {
+        return token.quoted && offsetOf(token, text_) + token.text.size() == text_.size();
     }
 
     // The map token's findings; gives whether the server loads a map by it.
-    bool checkMap(std::size_t i, bool namesMap) {
-        const RotationEntry& entry = reading_.entries[i];
+    bool checkMap(const RotationEntry& entry, bool namesMap) {
         if (isUnclosed(entry.map)) {
             out_.add(entry.map.line, Severity::Error,
                      "nothing closes the quote that opens here: the server reads all the rest "
@@ -193,7 +242,7 @@ public:
             return true;
         const NameVerdict verdict = judgeMapName(entry.map.text, index_, false);
         if (!verdict.map.empty() && !namesMap)
-            index_.markNamed({verdict.map});
+            index_.markNamed(verdict.map);
         if (!verdict.message.empty())
             out_.add(entry.map.line, verdict.severity, verdict.message);
         if (verdict.answer) {
@@ -203,13 +252,12 @@ public:
         return verdict.loads;
     }
 
-    void checkRules(std::size_t i, bool loads) {
-        const RotationEntry& entry = reading_.entries[i];
+    void checkRules(const RotationEntry& entry, bool loads) {
         const std::string map = quotedText(entry.map.text);
-        const std::string asRules =
+        const std::string reads =
             "reads " + quotedText(entry.rules.text) + " as the rule text of " + map;
         if (entry.swallowsLine()) {
-            reportSwallowed(entry, asRules + ", not as a map");
+            reportSwallowed(entry, reads + ", not as a map");
             return;
         }
         if (isUnclosed(entry.rules)) {
@@ -222,48 +270,19 @@ public:
         const std::vector<RulePair> pairs = readRulePairs(entry.rules.text);
         if (pairs.empty()) {
             const NameVerdict other = judgeMapName(entry.rules.text, index_, false);
+            const std::string follows =
+                quotedText(entry.rules.text) + " follows " + map + " on its line: the server ";
             if (other.loads || other.answer) {
                 out_.add(entry.map.line, Severity::Error,
-                         quotedText(entry.rules.text) + " follows " + map +
-                             " on its line: the server " + asRules +
-                             ", not as a map; each map needs a line of its own");
+                         follows + reads + ", not as a map; each map needs a line of its own");
             } else if (loads) {
                 out_.add(entry.map.line, Severity::Warning,
-                         quotedText(entry.rules.text) + " follows " + map +
-                             " on its line: the server " + asRules +
-                             ", which it expects as \\key\\value pairs");
+                         follows + reads + ", which it expects as \\key\\value pairs");
             }
             return;
         }
         if (loads)
             checkRuleText(entry, pairs);
-    }
-
-    // Names of bytes from 0x80 up alone, which the server skips whole.
-    void checkSkippedBytes() {
-        for (const RotationToken& run : reading_.skipped) {
-            // Glued to a token, it is part of a split name; invisible, such as a no-break
-            // space, it is a blank to the eye too.
-            if (!isGluedToken(run, text_) && shownText(run.text) == run.text)
-                out_.add(run.line, Severity::Error,
-                         quotedText(run.text) +
-                             " is no name to the server: it takes bytes from 0x80 up for blanks");
-        }
-    }
-
-    void checkEnd() {
-        if (reading_.stoppedAt > 0)
-            out_.add(reading_.stoppedAt, Severity::Error,
-                     "an empty quoted name ends the server's reading here: it reads no map "
-                     "after it");
-    }
-
-private:
-    bool isUnclosed(const RotationToken& token) const {
-        if (!reading_.unclosedQuote || !token.quoted || reading_.entries.empty())
-            return false;
-        const RotationEntry& last = reading_.entries.back();
-        return &token == (last.hasRules() ? &last.rules : &last.map);
     }
 
     // The rule text comes from a later line: what made the server look past the map's line.
@@ -300,7 +319,8 @@ private:
                      (movable ? "; the comment belongs on a line of its own" : ""));
         if (!movable)
             return;
-        // Above the line, and after a byte-order mark that starts the text, which must stay first.
+        // Above the line, and after a byte-order mark that starts the text, which must stay
+        // first.
         const std::size_t above = line.begin == 0 && text_.starts_with(kByteOrderMark)
                                       ? kByteOrderMark.size()
                                       : line.begin;
@@ -345,10 +365,12 @@ private:
     }
 
     std::string_view text_;
-    const RotationReading& reading_;
     MapIndex& index_;
     RotationFindings& out_;
-    std::vector<bool> described_;
+    SplitWord split_;
+    // The last map the server plays, unless an entry that it skips came after it.
+    std::string_view previousMap_;
+    std::size_t previousLine_ = 0; // 0: none
 };
 
 // The line on which the load stops at a NUL byte: the last line read when the NUL cuts it, the
@@ -364,37 +386,29 @@ class RotationLinesPass : public CheckPass {
 public:
     void run(CheckSubject& subject, RotationReport& report) const override {
         const std::string_view text = readCycleText(subject.cycleText);
-        const std::vector<RotationEntry>& entries = subject.reading.entries;
         RotationFindings out(text, subject.cycleFile, report);
-        EntryChecker checker(text, subject.reading, subject.index, out);
+        EntryChecker checker(text, subject.index, out);
 
-        std::vector<std::string_view> names;
-        names.reserve(entries.size());
-        for (const RotationEntry& entry : entries)
-            names.push_back(mapNameRead(entry.map.text));
-        const std::vector<bool> namesMap = subject.index.markNamed(names);
+        // The maps are looked up a batch at a time, and no entry is kept longer.
+        RotationEntry batch[MapIndex::kBatch];
+        std::string_view names[MapIndex::kBatch];
+        bool namesMap[MapIndex::kBatch];
+        std::size_t count = 0;
+        auto checkBatch = [&] {
+            subject.index.markNamed({names, count}, {namesMap, count});
+            for (std::size_t i = 0; i < count; ++i)
+                checker.check(batch[i], namesMap[i]);
+            count = 0;
+        };
+        const RotationReading reading = readRotation(text, [&](const RotationEntry& entry) {
+            batch[count] = entry;
+            names[count] = mapNameRead(entry.map.text);
+            if (++count == MapIndex::kBatch)
+                checkBatch();
+        });
+        checkBatch();
+        checker.finish(reading);
 
-        // The last map the server plays, unless an entry that it skips came after it.
-        std::string_view previousMap;
-        std::size_t previousLine = 0; // 0: none
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const RotationEntry& entry = entries[i];
-            bool loads = false;
-            if (!checker.describeSplit(i)) {
-                loads = checker.checkMap(i, namesMap[i] && entry.map.text.size() <= kMapNameBytes);
-                if (entry.hasRules())
-                    checker.checkRules(i, loads);
-            }
-            if (loads && previousLine > 0 && previousMap == names[i]) {
-                out.add(entry.map.line, Severity::Note,
-                        quotedText(names[i]) + " again, right after line " +
-                            std::to_string(previousLine) + ": the map plays twice in a row");
-            }
-            previousMap = loads ? names[i] : std::string_view();
-            previousLine = loads ? entry.map.line : 0;
-        }
-        checker.checkSkippedBytes();
-        checker.checkEnd();
         if (const std::size_t nul = subject.cycleText.find('\0'); nul != std::string_view::npos) {
             const std::size_t ignored = subject.cycleText.size() - nul - 1;
             out.add(nulLine(subject.cycleText, nul), Severity::Warning,

@@ -126,10 +126,9 @@ bool anyTokenLeft(TokenScanner scanner) {
 
 } // namespace
 
-RotationReading readRotation(std::string_view text) {
+RotationReading readRotation(std::string_view text, const RotationEntryVisitor& visit) {
     text = readCycleText(text);
     RotationReading reading;
-    reading.entries.reserve(countLineFeeds(text) + 1);
     TokenScanner scanner(text, &reading.skipped);
     for (;;) {
         const RotationToken map = scanner.next();
@@ -144,9 +143,18 @@ RotationReading readRotation(std::string_view text) {
             if (entry.rules.text.empty())
                 entry.rules = {};
         }
-        reading.entries.push_back(entry);
+        visit(entry);
     }
     reading.unclosedQuote = scanner.unclosedQuote();
+    return reading;
+}
+
+RotationReading readRotation(std::string_view text) {
+    std::vector<RotationEntry> entries;
+    entries.reserve(countLineFeeds(readCycleText(text)) + 1);
+    RotationReading reading =
+        readRotation(text, [&](const RotationEntry& entry) { entries.push_back(entry); });
+    reading.entries = std::move(entries);
     return reading;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct RotationEntry {
 };
 
 struct RotationReading {
+    // In order; empty when a visitor took them.
     std::vector<RotationEntry> entries;
     // The last token opens a quote that nothing closes: it runs to the end of the text.
     bool unclosedQuote = false;
@@ -48,6 +50,11 @@ struct RotationReading {
 };
 
 RotationReading readRotation(std::string_view text);
+
+// The same, with each entry given to `visit` as it is read instead of kept: a large rotation
+// then needs no room for its entries.
+using RotationEntryVisitor = std::function<void(const RotationEntry&)>;
+RotationReading readRotation(std::string_view text, const RotationEntryVisitor& visit);
 
 // The name the library looks a map up by: the token cut to kMapNameBytes.
 inline std::string_view mapNameRead(std::string_view token) {

@@ -105,11 +105,11 @@ private:
     // The lines where nextmap plays another map than the game library, or none.
     void compareNextmap() {
         std::map<std::size_t, std::vector<std::string>> library;
-        for (const RotationEntry& entry : subject_.reading.entries) {
+        readRotation(subject_.cycleText, [&](const RotationEntry& entry) {
             const NameVerdict verdict = judgeMapName(entry.map.text, subject_.index, false);
             if (verdict.loads)
                 library[entry.map.line].push_back(playedName(verdict, entry.map.text));
-        }
+        });
         std::set<std::size_t> readLines;
         std::map<std::size_t, std::string> plugin;
         for (const ListedName& listed : nextmapNames(subject_.cycleText)) {
