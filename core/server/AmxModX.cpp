@@ -98,7 +98,8 @@ std::vector<ListedName> mapsIniNames(std::string_view mapsIni) {
             else
                 quoted = true;
         }
-        if (!word.empty() && word.front() != ';')
+        // Words that start like comments name no map, which the votes leave out unread.
+        if (!word.empty() && !word.starts_with(';') && !word.starts_with("//"))
             names.push_back({std::move(word), number});
     });
     return names;

@@ -28,7 +28,8 @@ bool loadsPlugin(std::string_view pluginsIni, std::string_view plugin);
 std::vector<ListedName> nextmapNames(std::string_view cycleText);
 
 // maps.ini as the map votes read it: the first word of each line, a quoted part of it with its
-// blanks and without its quotes; lines that start with `;` are comments.
+// blanks and without its quotes; lines that start with `;` are comments, and so are words that
+// start with `;` or `//`.
 std::vector<ListedName> mapsIniNames(std::string_view mapsIni);
 
 } // namespace rotaplan
