@@ -28,8 +28,7 @@ TextLine lineAround(std::string_view text, std::size_t at) {
         at == 0 ? std::string_view::npos : text.find_last_of(kLineBreaks, at - 1);
     line.begin = before == std::string_view::npos ? 0 : before + 1;
     line.end = std::min(text.find_first_of(kLineBreaks, at), text.size());
-    const std::size_t breakSize = text.substr(line.end, 2) == "\r\n" ? 2 : line.end < text.size();
-    line.lineBreak = text.substr(line.end, breakSize);
+    line.lineBreak = text.substr(line.end, text.substr(line.end, 2) == "\r\n" ? 2 : 1);
     return line;
 }
 
@@ -292,8 +291,7 @@ private:
         const std::size_t mapEnd = endOf(entry.map, text_);
         std::size_t at = mapEnd;
         bool loneCr = false;
-        while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\t' || text_[at] == '\v' ||
-                                     text_[at] == '\f' || text_[at] == '\r')) {
+        while (at < text_.size() && text_[at] != '\n' && isCSpace(text_[at])) {
             loneCr = loneCr || text_[at] == '\r';
             ++at;
         }

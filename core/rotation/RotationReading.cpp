@@ -18,12 +18,6 @@ constexpr bool isParserBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20 || isHighByte(c);
 }
 
-// isspace in the C locale, which the test for more text on a line uses: it does not agree with
-// the parser about control characters and bytes from 0x80 up.
-constexpr bool isLineSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 class TokenScanner {
 public:
     TokenScanner(std::string_view text, std::vector<RotationToken>* skipped)
@@ -62,7 +56,7 @@ public:
     // Whether anything but spaces comes before the next LF.
     bool tokenWaiting() const {
         for (std::size_t p = pos_; p < text_.size() && text_[p] != '\n'; ++p) {
-            if (!isLineSpace(text_[p]))
+            if (!isCSpace(text_[p]))
                 return true;
         }
         return false;

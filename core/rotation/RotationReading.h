@@ -56,6 +56,12 @@ RotationReading readRotation(std::string_view text);
 using RotationEntryVisitor = std::function<void(const RotationEntry&)>;
 RotationReading readRotation(std::string_view text, const RotationEntryVisitor& visit);
 
+// isspace in the C locale, as the library and its plugins test bytes with it: it does not agree
+// with the parser about control characters and bytes from 0x80 up.
+constexpr bool isCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // The name the library looks a map up by: the token cut to kMapNameBytes.
 inline std::string_view mapNameRead(std::string_view token) {
     return token.substr(0, kMapNameBytes);

@@ -13,10 +13,6 @@ constexpr bool isAsciiAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-constexpr bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Calls visit(line, number) for each line split at LF, as fgets gives them, numbered by the
 // first cycle file line each starts on: a lone CR is a break for the load, not for fgets.
 template <typename Visit> void forEachLfLine(std::string_view text, Visit&& visit) {
@@ -56,10 +52,10 @@ bool loadsPlugin(std::string_view pluginsIni, std::string_view plugin) {
         std::string_view words[2];
         for (std::string_view& word : words) {
             std::size_t start = 0;
-            while (start < line.size() && isSpace(line[start]))
+            while (start < line.size() && isCSpace(line[start]))
                 ++start;
             std::size_t end = start;
-            while (end < line.size() && !isSpace(line[end]))
+            while (end < line.size() && !isCSpace(line[end]))
                 ++end;
             word = line.substr(start, end - start);
             line.remove_prefix(end);
@@ -86,11 +82,11 @@ std::vector<ListedName> mapsIniNames(std::string_view mapsIni) {
         if (line.starts_with(';'))
             return;
         std::size_t at = 0;
-        while (at < line.size() && isSpace(line[at]))
+        while (at < line.size() && isCSpace(line[at]))
             ++at;
         std::string word;
         bool quoted = false;
-        for (; at < line.size() && (quoted || !isSpace(line[at])); ++at) {
+        for (; at < line.size() && (quoted || !isCSpace(line[at])); ++at) {
             if (line[at] != '"')
                 word += line[at];
             else if (quoted)

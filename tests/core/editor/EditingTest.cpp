@@ -124,8 +124,7 @@ TEST_F(EditingTest, AMapAddedAfterACommentLineIsOneTheServerPlays) {
             read.push_back(entry.map.text);
         }
         const Lines added = {"Arena", "Arena", "Bridge", "canyon", "dust", "echo"};
-        EXPECT_EQ(Lines(read.end() - static_cast<std::ptrdiff_t>(added.size()), read.end()),
-                  added);
+        EXPECT_EQ(Lines(read.end() - static_cast<std::ptrdiff_t>(added.size()), read.end()), added);
     }
 }
 

@@ -42,7 +42,8 @@ TEST(AmxModX, ReadsTheRotationAsNextmapDoes) {
     const std::pair<std::string, Names> rows[] = {
         {"// evening\r\ndust_valley\r\n harbor_run\r\nlumber_mill // small map\r\n\"de_a\"\r\n",
          {{"dust_valley", 2}, {"lumber_mill // small map", 4}}},
-        {"abcdefghijklmnopqrstuvwxyz0123456789\n\xEF\xBB\xBF" "de_a\n",
+        {"abcdefghijklmnopqrstuvwxyz0123456789\n\xEF\xBB\xBF"
+         "de_a\n",
          {{"abcdefghijklmnopqrstuvwxyz01234", 1}}},
         {"de_a\rde_b\nde_c\r\r\nde_d", {{"de_a\rde_b", 1}, {"de_c\r", 3}, {"de_d", 5}}},
         {std::string("de_a\nde_b\0de_c\n", 15), {{"de_a", 1}, {"de_b", 2}}},
