@@ -310,8 +310,10 @@ private:
                          reads);
             return;
         }
+        // The comment moves when it is on the map's own line, to the end of a line that LF ends.
         const TextLine line = lineAround(text_, at);
-        const bool movable = line.lineBreak.ends_with('\n');
+        const bool movable = line.lineBreak.ends_with('\n') &&
+                             entry.map.text.find_first_of(kLineBreaks) == std::string_view::npos;
         out_.add(entry.map.line, Severity::Error,
                  start + "with a comment after it on its line, the server " + reads +
                      (movable ? "; the comment belongs on a line of its own" : ""));
