@@ -23,7 +23,8 @@ struct Finding {
     bool operator==(const Finding&) const = default;
 };
 
-// The one answer for a line: its new text, or nothing when the line goes.
+// The one answer for a line: its new text, which may hold a line break where a comment moves
+// above it, or nothing when the line goes.
 struct LineFix {
     std::size_t line = 0;
     std::string original;

@@ -372,30 +372,34 @@ TEST(RotationCheck, FixesChangeTheirLinesAndNothingElse) {
     }
 }
 
-// Every text of up to seven bytes from line breaks, a blank and a letter, against a maps folder
-// with a map named "" (an empty line names it) and one without.
+// Every text of up to seven bytes from line breaks, a blank, a letter and a slash (two make a
+// comment), against a maps folder where the letter names a map and one where it names one in
+// other letter case. A fix that moves a comment above its line replaces that line with two.
 TEST(RotationCheck, FixedTextSplitsIntoExactlyTheKeptLines) {
-    const char alphabet[] = {'\r', '\n', ' ', 'a'};
-    const MapsFolder folders[] = {{{"a"}}, {{"", "a"}}};
+    const char alphabet[] = {'\r', '\n', ' ', 'a', '/'};
+    constexpr std::size_t kLetters = std::size(alphabet);
+    const MapsFolder folders[] = {{{"a"}}, {{"A"}}};
     std::size_t texts = 1;
-    for (std::size_t length = 0; length <= 7; ++length, texts *= 4) {
+    for (std::size_t length = 0; length <= 7; ++length, texts *= kLetters) {
         for (std::size_t number = 0; number < texts; ++number) {
             std::string text;
-            for (std::size_t rest = number, i = 0; i < length; ++i, rest /= 4)
-                text += alphabet[rest % 4];
+            for (std::size_t rest = number, i = 0; i < length; ++i, rest /= kLetters)
+                text += alphabet[rest % kLetters];
             for (const MapsFolder& maps : folders) {
                 const std::vector<LineFix> fixes =
                     checkRotation(text, maps, passesFor(false)).fixes;
                 std::vector<std::string> kept = splitCycleText(text);
                 for (auto fix = fixes.rbegin(); fix != fixes.rend(); ++fix) {
                     const auto at = kept.begin() + static_cast<std::ptrdiff_t>(fix->line - 1);
-                    if (fix->replacement)
-                        *at = *fix->replacement;
-                    else
+                    if (!fix->replacement) {
                         kept.erase(at);
+                        continue;
+                    }
+                    const std::vector<std::string> lines = splitCycleText(*fix->replacement);
+                    kept.insert(kept.erase(at), lines.begin(), lines.end());
                 }
                 ASSERT_EQ(splitCycleText(applyFixes(text, fixes)), kept)
-                    << shownText(text) << " with " << maps.names.size() << " maps";
+                    << shownText(text) << " with " << maps.names.front();
             }
         }
     }
