@@ -37,8 +37,8 @@ constexpr int kLines = 1'000'000;
 constexpr int kRepetitions = 5;
 
 // A game folder, made once per process in a temporary folder and removed at exit. One line in
-// a hundred holds a mistake the check reports: other letter case, a .bsp suffix, blanks, a name
-// of no map.
+// a hundred holds something the check reports (other letter case, a .bsp suffix, a name of no
+// map) or reads past (blanks in front).
 struct Fixture {
     std::filesystem::path root;
     std::string gameFolder;

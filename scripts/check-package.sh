@@ -89,7 +89,7 @@ for part in out err status; do
     cmp -s "$work/built.$part" "$work/unpacked.$part" ||
         fail "the unpacked rotaplan-cli's $part differs: $(diff "$work/built.$part" "$work/unpacked.$part")"
 done
-grep -q "mapcycle.txt:3: error: 'ARENA2' names no map" "$work/unpacked.out" ||
+grep -q "mapcycle.txt:3: warning: 'ARENA2' names maps/ARENA2.BSP" "$work/unpacked.out" ||
     fail "rotaplan-cli check printed: $(cat "$work/unpacked.out")"
 
 cp -r "$root/examples/server/cstrike" "$work/cstrike"
@@ -136,7 +136,7 @@ printf '[SETTINGS]\npath=%s\n' "$work/cstrike" >"$work/xdg/rotaplan/settings.ini
 status=0
 run_as "$me" "$work/home" XDG_CONFIG_DIRS="$work/none:$work/xdg" "$cli" check \
     >"$work/default.out" || status=$?
-if [[ $status != 1 ]] || ! grep -qF "$work/cstrike/mapcycle.txt:3: error:" "$work/default.out"; then
+if [[ $status != 1 ]] || ! grep -qF "$work/cstrike/mapcycle.txt:3: warning:" "$work/default.out"; then
     fail "rotaplan-cli check did not check the administrator's default: $(cat "$work/default.out")"
 fi
 

@@ -4,6 +4,7 @@
 #include "core/editor/MapCatalog.h"
 #include "core/folders/GameFiles.h"
 #include "core/maps/MapFileCheck.h"
+#include "core/server/ServerReadingPass.h"
 #include "fs/AccessError.h"
 
 #include <exception>
@@ -57,7 +58,7 @@ MapsFolder scanMaps(GameFolder& folder) {
 }
 
 CheckPasses passesFor(const CheckRequest& request) {
-    CheckPasses passes{&rotationLinesPass()};
+    CheckPasses passes{&rotationLinesPass(), &serverReadingPass()};
     if (request.unused)
         passes.push_back(&unusedMapsPass());
     if (!request.linesOnly)

@@ -4,6 +4,8 @@
 #include "core/text/ShownText.h"
 #include "fs/AccessError.h"
 
+#include <algorithm>
+
 namespace rotaplan {
 
 FolderProblem checkGameFolder(GameFolder& folder) {
@@ -30,6 +32,13 @@ bool isFolderRelativePath(std::string_view path) {
             return true;
         start = end + 1;
     }
+}
+
+std::string readFileStart(GameFolder& folder, const std::string& path, std::size_t limit) {
+    const std::unique_ptr<FileRanges> file = folder.openFile(path);
+    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(file->size(), limit)), '\0');
+    bytes.resize(file->read(0, bytes.data(), bytes.size()));
+    return bytes;
 }
 
 void requireFolderRelativePath(const std::string& path) {

@@ -117,6 +117,10 @@ bool isFolderRelativePath(std::string_view path);
 // Throws AccessError naming the path when the calls above refuse it.
 void requireFolderRelativePath(const std::string& path);
 
+// The file's first `limit` bytes, or all of a smaller one: a list or a setting file, read whole
+// unless it is far larger than any of its kind.
+std::string readFileStart(GameFolder& folder, const std::string& path, std::size_t limit);
+
 // The last part of the game folder's address, "cstrike": the name its files' paths start with.
 std::string gameFolderName(const GameFolder& folder);
 

@@ -7,6 +7,7 @@
 #include "core/maps/MapNeeds.h"
 #include "core/rotation/CycleFile.h"
 #include "core/rotation/MapIndex.h"
+#include "core/rotation/RotationReading.h"
 #include "core/text/ShownText.h"
 #include "fs/AsciiCase.h"
 
@@ -370,14 +371,6 @@ void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups, ReadAhead& ah
     lookups.want("overviews/" + map.name + ".txt");
 }
 
-std::string readListFile(GameFolder& folder, const FoundFile& found) {
-    const std::unique_ptr<FileRanges> file = folder.openFile(found.path);
-    std::string bytes(
-        static_cast<std::size_t>(std::min<std::uint64_t>(file->size(), kListFileLimit)), '\0');
-    bytes.resize(file->read(0, bytes.data(), bytes.size()));
-    return bytes;
-}
-
 bool isRefusedDownload(std::string_view entry) {
     const std::size_t dot = entry.find_last_of("./");
     if (dot == std::string_view::npos || entry[dot] != '.')
@@ -455,7 +448,7 @@ void readMapLists(GameFolder& folder, MapToRead& map, Lookups& lookups) {
     auto read = [&](const FoundFile& found, auto&& add) {
         const std::string file = folder.fileName(found.path);
         try {
-            add(readListFile(folder, found), file);
+            add(readFileStart(folder, found.path, kListFileLimit), file);
         } catch (const std::exception& failure) {
             map.findings.push_back({0, Severity::Warning,
                                     std::string("the server can't read it: ") + failure.what(),
@@ -561,11 +554,10 @@ std::vector<MapToRead> mapsToRead(const CheckSubject& subject, const std::string
         }
         return maps[at->second];
     };
-    std::size_t line = 0;
-    forEachLine(readCycleText(subject.cycleText), [&](std::string_view text, std::string_view) {
-        ++line;
-        if (subject.index.contains(text))
-            add(text).lines.push_back(line);
+    readRotation(subject.cycleText, [&](const RotationEntry& entry) {
+        const std::string_view map = subject.index.mapLoaded(mapNameRead(entry.map.text));
+        if (!map.empty())
+            add(map).lines.push_back(entry.map.line);
     });
     if (all) {
         std::vector<std::string_view> others(subject.maps.names.begin(), subject.maps.names.end());

@@ -8,10 +8,10 @@
 
 namespace rotaplan {
 
-namespace {
-
 // Counted 64 bytes at a time into a byte, a loop that the compiler turns into vector code.
-std::size_t countLineFeeds(const char* p, const char* end) {
+std::size_t countLineFeeds(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
     std::size_t count = 0;
     for (; end - p >= 64; p += 64) {
         unsigned char block = 0;
@@ -24,13 +24,11 @@ std::size_t countLineFeeds(const char* p, const char* end) {
     return count;
 }
 
-} // namespace
-
 void splitCycleTextInto(std::string_view text, std::vector<std::string>& lines) {
     text = readCycleText(text);
     // As many entries as LF bytes (plus a last line without one) in the usual file: one
     // allocation instead of a vector that grows and moves every entry again and again.
-    const std::size_t expected = countLineFeeds(text.data(), text.data() + text.size()) + 1;
+    const std::size_t expected = countLineFeeds(text) + 1;
     lines.clear();
     if (lines.capacity() / 2 > expected)
         lines.shrink_to_fit();

@@ -20,6 +20,9 @@ inline std::string_view readCycleText(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }
 
+// The LF bytes of the text: about as many lines as it has, to make room for them at once.
+std::size_t countLineFeeds(std::string_view text);
+
 std::string joinCycleText(const std::vector<std::string>& entries);
 
 // Puts the entries, each followed by CR LF, in pieces; stops when `put` refuses one and gives

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,9 @@ inline std::size_t nameHash(std::string_view name, bool fold) {
 // cache miss each time.
 class MapIndex {
 public:
+    // The names markNamed looks up at once.
+    static constexpr std::size_t kBatch = 32;
+
     explicit MapIndex(const MapsFolder& maps) {
         exact_.assign(slotCount(maps.names.size()), Slot{});
         maps_.reserve(maps.names.size());
@@ -59,14 +63,12 @@ public:
         return map == 0 ? std::string_view() : maps_[map - 1].otherCaseFile;
     }
 
-    // Marks the maps the names name, and gives for each name whether it names one. A large index
+    // Marks the maps the names name, and sets for each name whether it names one. A large index
     // lies mostly outside the cache, so a lookup waits on memory twice, for the slot and for the
     // name's bytes; done a batch at a time, one step for the whole batch before the next, the
     // waits of a batch overlap instead of queueing.
-    std::vector<bool> markNamed(const std::vector<std::string_view>& names) {
-        constexpr std::size_t kBatch = 32;
+    void markNamed(std::span<const std::string_view> names, std::span<bool> namesMap) {
         const std::size_t mask = exact_.size() - 1;
-        std::vector<bool> namesMap(names.size());
         Slot slots[kBatch];
         char firstBytes[kBatch];
         for (std::size_t start = 0; start < names.size(); start += kBatch) {
@@ -85,12 +87,17 @@ public:
                 // Another name in the first slot: probe on.
                 if (map != 0 && !same)
                     map = find(name);
-                if (map != 0) {
+                namesMap[start + i] = map != 0;
+                if (map != 0)
                     named_[map - 1] = true;
-                    namesMap[start + i] = true;
-                }
             }
         }
+    }
+
+    // Whether the name names a map, marked then.
+    bool markNamed(std::string_view name) {
+        bool namesMap = false;
+        markNamed({&name, 1}, {&namesMap, 1});
         return namesMap;
     }
 
@@ -116,6 +123,16 @@ public:
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // The map the server loads for a name: the one with those bytes, else the one that differs
+    // in letter case alone, since the engine's file layer ignores case. Empty when there is
+    // none, or more than one and the file system chooses.
+    std::string_view mapLoaded(std::string_view name) {
+        if (const std::uint32_t map = find(name); map != 0)
+            return maps_[map - 1].name;
+        const std::vector<std::string_view> others = sameButCase(name);
+        return others.size() == 1 ? others.front() : std::string_view();
     }
 
     std::vector<std::string_view> unnamed() const {

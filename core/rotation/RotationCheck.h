@@ -23,7 +23,8 @@ struct Finding {
     bool operator==(const Finding&) const = default;
 };
 
-// The one answer for a line: its new text, or nothing when the line goes.
+// The one answer for a line: its new text, which may hold a line break where a comment moves
+// above it, or nothing when the line goes.
 struct LineFix {
     std::size_t line = 0;
     std::string original;
@@ -54,7 +55,7 @@ struct CheckSubject {
     // mapcycle.txt, as the findings about it name it.
     std::string cycleFile;
     const MapsFolder& maps;
-    // The maps, marked by the rotation's pass with those that a line names.
+    // The maps, marked by the rotation's pass with those that the server plays from it.
     MapIndex& index;
     // Where the map files are read; without it, passes that read them find nothing.
     GameFolder* folder = nullptr;
@@ -67,7 +68,8 @@ public:
     virtual void run(CheckSubject& subject, RotationReport& report) const = 0;
 };
 
-// The lines of the rotation against the maps; it comes first, the others build on its marks.
+// The rotation as the server reads it, against the maps; it comes first, the others build on
+// its marks.
 const CheckPass& rotationLinesPass();
 // A note for every map that no line names.
 const CheckPass& unusedMapsPass();

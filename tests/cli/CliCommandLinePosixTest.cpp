@@ -45,7 +45,7 @@ const Case kCases[] = {
     {"Check",
      {"check", "--unused", ROTAPLAN_EXAMPLES_DIR "/server/cstrike"},
      1,
-     "/server/cstrike/mapcycle.txt:3: error: 'ARENA2' names no map",
+     "/server/cstrike/mapcycle.txt:3: warning: 'ARENA2' names maps/ARENA2.BSP",
      ""},
     {"CheckWithWrongArguments", {"check", "--bogus"}, 2, "", "--bogus"},
 };

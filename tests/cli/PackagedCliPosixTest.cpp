@@ -45,7 +45,7 @@ TEST_F(PackagedCli, ReadsTheAdministratorsDefaultNotAFileBesideItself) {
     ASSERT_FALSE(std::filesystem::exists(besideExecutable));
     const ProgramOutcome fromDefault = runProgram(kExecutable, {"check"});
     EXPECT_EQ(fromDefault.exitCode, 1) << fromDefault.err;
-    EXPECT_NE(fromDefault.out.find(game + "/mapcycle.txt:3: error:"), std::string::npos)
+    EXPECT_NE(fromDefault.out.find(game + "/mapcycle.txt:3: warning:"), std::string::npos)
         << fromDefault.out;
 
     // The user's own file, once there, wins.

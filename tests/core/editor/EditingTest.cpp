@@ -1,6 +1,8 @@
 #include "core/editor/Editing.h"
 #include "core/editor/EntryList.h"
 #include "core/editor/RandomSource.h"
+#include "core/rotation/CycleFile.h"
+#include "core/rotation/RotationReading.h"
 #include "fs/AccessError.h"
 #include "tests/support/CoreTestHelpers.h"
 
@@ -98,6 +100,32 @@ TEST_F(EditingTest, AddRandomAppendsTheDrawnMapAndLeavesTheGeneratorAloneWhenEmp
         addRandom(single, cycle, random);
     EXPECT_EQ(Lines(cycle.entries().end() - 3, cycle.entries().end()),
               (Lines{"only", "only", "only"}));
+}
+
+// The server reads a map after a comment on the same line as that map's rule text; the window
+// adds a map as a line of its own, which no comment above it reaches.
+TEST_F(EditingTest, AMapAddedAfterACommentLineIsOneTheServerPlays) {
+    maps.setSelected(0, true);
+    for (const std::string& cycleText :
+         {std::string("Arena\r\n// end of the evening"), std::string("Arena\n// end\n"),
+          std::string("// only a comment")}) {
+        SCOPED_TRACE(cycleText);
+        EntryList cycle;
+        cycle.appendBatch(splitCycleText(cycleText));
+
+        addSelected(maps, cycle);
+        addAll(maps, cycle);
+
+        const std::string saved = joinCycleText(cycle.entries());
+        const RotationReading reading = readRotation(saved);
+        std::vector<std::string_view> read;
+        for (const RotationEntry& entry : reading.entries) {
+            EXPECT_FALSE(entry.hasRules()) << entry.map.text;
+            read.push_back(entry.map.text);
+        }
+        const Lines added = {"Arena", "Arena", "Bridge", "canyon", "dust", "echo"};
+        EXPECT_EQ(Lines(read.end() - static_cast<std::ptrdiff_t>(added.size()), read.end()), added);
+    }
 }
 
 TEST_F(EditingTest, AddAllIntoAFullListKeepsWhatFitted) {

@@ -98,11 +98,17 @@ struct MapCase {
     // 1 when a finding is above a note.
     int status = 1;
     std::string cycle = "de_a\r\n";
+    CheckRequest request = {};
 };
 
 const std::string kMapFile = "cstrike/maps/de_a.bsp";
 const std::string kInRotation = "cstrike/mapcycle.txt:1: note: 'de_a' is in the rotation here\n";
 const std::string kSearched = " is in none of the folders the server searches";
+// What the rotation's part of every check here says, before the map files' part.
+const std::string kReadOnce =
+    "cstrike/mapcycle.txt: note: no plugin here reads the rotation again: the server reads it "
+    "once, at its first map change, so it plays an edited rotation only after a restart or a "
+    "change of mapcyclefile\n";
 
 Files with(Files files, const Files& more) {
     files.insert(files.end(), more.begin(), more.end());
@@ -222,15 +228,15 @@ const MapCase kMapCases[] = {
          "cstrike/overviews/de_a.txt: note: overview image overviews/de_a.bmp" +
          kSearched + ": players see no overview of the map\n" + kInRotation,
      0},
+    // The rotation can't name it: the server cuts a name there to 31 bytes.
     {"a name longer than 32 characters",
-     {{"cstrike/maps/de_a_name_longer_than_thirty_two2.bsp", kMap}},
+     {{kMapFile, kMap}, {"cstrike/maps/de_a_name_longer_than_thirty_two2.bsp", kMap}},
      "cstrike/maps/de_a_name_longer_than_thirty_two2.bsp: error: the name has 33 characters: "
      "changelevel looks for maps/de_a_name_longer_than_thirty_two.bsp, so the server never "
-     "reaches this map\n"
-     "cstrike/mapcycle.txt:1: note: 'de_a_name_longer_than_thirty_two2' is in the rotation "
-     "here\n",
+     "reaches this map\n",
      1,
-     "de_a_name_longer_than_thirty_two2\r\n"},
+     "de_a\r\n",
+     {.allMaps = true}},
     {"downloads the server refuses or lacks",
      with(kEverythingFound,
           {{"cstrike/maps/de_a.res",
@@ -267,9 +273,9 @@ protected:
         }
     }
 
-    std::pair<int, std::string> run() {
+    std::pair<int, std::string> run(const CheckRequest& request = {}) {
         LocalGameFolder folder("cstrike");
-        const CheckReport report = checkFolder({}, folder);
+        const CheckReport report = checkFolder(request, folder);
         EXPECT_FALSE(report.failure);
         return {testing::aboveNote(report.findings) ? 1 : 0,
                 testing::findingLines(report.findings)};
@@ -280,8 +286,8 @@ TEST_F(MapFileCheckTest, NamesEachFaultWithItsFileAndRotationLine) {
     for (const MapCase& c : kMapCases) {
         SCOPED_TRACE(c.name);
         put(c.files, c.cycle);
-        const auto [status, out] = run();
-        EXPECT_EQ(out, c.out);
+        const auto [status, out] = run(c.request);
+        EXPECT_EQ(out, kReadOnce + c.out);
         EXPECT_EQ(status, c.status);
     }
 }

@@ -35,20 +35,34 @@ struct CheckCase {
     bool listUnused = false;
 };
 
+const std::string kRotationMaps[] = {"dust_valley", "harbor_run", "lumber_mill", "de_next",
+                                     "de_a",        "de_b",       "de_c",        "copy"};
+const MapsFolder kRotationFolder{{std::begin(kRotationMaps), std::end(kRotationMaps)}};
+
+// The cases for the server's reading follow the Half-Life SDK's ReloadMapCycleFile (with
+// COM_Parse, COM_TokenWaiting and ExtractCommandString) and ReGameDLL_CS's SharedParse and
+// SharedTokenWaiting.
 const CheckCase kCheckCases[] = {
     {"clean", "de_dust2\r\ncs_office\r\n", {{"cs_office", "de_dust2"}}, {}, {}},
-    {"a map named with blanks of its own", " spaced\t\r\n", {{" spaced\t"}}, {}, {}},
-    {"letter case with one answer",
+    {"a map named with blanks of its own, which only quotes keep",
+     "\" spaced\t\"\r\n spaced\t\r\n",
+     {{" spaced\t"}},
+     {{2, E, "'spaced' names no map: there is no maps/spaced.bsp"}},
+     {}},
+    {"letter case with one answer, which the server plays",
      "de_dust3\r\n",
      {{"De_Dust3", "de_aztec"}},
-     {{1, E,
-       "'de_dust3' names no map: letter case other than maps/De_Dust3.bsp; did you mean "
+     {{1, W,
+       "'de_dust3' names maps/De_Dust3.bsp in other letter case: the server finds it, but "
+       "players can't download it from a web mirror, where letter case counts; did you mean "
        "'De_Dust3'?"}},
      {{1, "de_dust3", "De_Dust3"}}},
     {"letter case with two answers",
      "de_dust\n",
      {{"De_Dust", "DE_DUST"}},
-     {{1, E, "'de_dust' names no map: letter case other than 2 maps: 'DE_DUST', 'De_Dust'"}},
+     {{1, W,
+       "'de_dust' names 2 maps in other letter case: 'DE_DUST', 'De_Dust': the server finds one "
+       "of them, but players can't download it from a web mirror, where letter case counts"}},
      {}},
     {".bsp suffix, in any letter case, and then letter case",
      "de_dust2.bsp\nDE_DUST2.BSP\n",
@@ -60,53 +74,46 @@ const CheckCase kCheckCases[] = {
        "'DE_DUST2.BSP' names no map: a '.bsp' suffix, which the server adds itself, letter case "
        "other than maps/de_dust2.bsp; did you mean 'de_dust2'?"}},
      {{1, "de_dust2.bsp", "de_dust2"}, {2, "DE_DUST2.BSP", "de_dust2"}}},
-    {"blanks at the start, the end, both ends",
+    {"blanks at the start, the end, both ends are blanks to the server too",
      " a\nb \n\t c\t\n",
      {{"a", "b", "c"}},
-     {{1, E, "' a' names no map: blanks at the start; did you mean 'a'?"},
-      {2, E, "'b ' names no map: blanks at the end; did you mean 'b'?"},
-      {3, E, "'\\x09 c\\x09' names no map: blanks at both ends; did you mean 'c'?"}},
-     {{1, " a", "a"}, {2, "b ", "b"}, {3, "\t c\t", "c"}}},
-    {"a byte-order mark glued to the first name",
+     {},
+     {}},
+    {"a byte-order mark before the first name is a blank",
      kBom + "de_dust2\r\ncs_office\r\n",
      {{"cs_office", "de_dust2"}},
-     {{1, E,
-       "'\\xEF\\xBB\\xBFde_dust2' names no map: a byte-order mark at the start; did you mean "
-       "'de_dust2'?"}},
-     {{1, kBom + "de_dust2", "de_dust2"}}},
-    {"every mistake on one line",
+     {},
+     {}},
+    {"every mistake on one line: the fix changes the name alone",
      kBom + " De_Dust2.Bsp\r\n",
      {{"de_dust2"}},
      {{1, E,
-       "'\\xEF\\xBB\\xBF De_Dust2.Bsp' names no map: a byte-order mark at the start, blanks at "
-       "the start, a '.bsp' suffix, which the server adds itself, letter case other than "
-       "maps/de_dust2.bsp; did you mean 'de_dust2'?"}},
-     {{1, kBom + " De_Dust2.Bsp", "de_dust2"}}},
+       "'De_Dust2.Bsp' names no map: a '.bsp' suffix, which the server adds itself, letter case "
+       "other than maps/de_dust2.bsp; did you mean 'de_dust2'?"}},
+     {{1, kBom + " De_Dust2.Bsp", kBom + " de_dust2"}}},
     {"no map at all, also once tidied: no answer",
      "nowhere\n nowhere.bsp \n",
      {{"de_dust2"}},
      {{1, E, "'nowhere' names no map: there is no maps/nowhere.bsp"},
-      {2, E, "' nowhere.bsp ' names no map: there is no maps/ nowhere.bsp .bsp"}},
+      {2, E, "'nowhere.bsp' names no map: there is no maps/nowhere.bsp.bsp"}},
      {}},
     {"an extension in other letter case, which the catalogue lists",
      "ARENA2\r\n",
      {{"ARENA2"}, {"ARENA2.BSP"}},
-     {{1, E,
-       "'ARENA2' names no map: its file is maps/ARENA2.BSP, the server opens maps/ARENA2.bsp (on "
-       "a file system where letter case counts)"}},
+     {{1, W,
+       "'ARENA2' names maps/ARENA2.BSP, whose extension is in other letter case: the server "
+       "finds it, but players can't download it from a web mirror, where letter case counts"}},
      {}},
-    {"no answer whose only file has an extension in other letter case",
+    {"the answer for a map whose only file has an extension in other letter case",
      "arena2\r\n ARENA2\r\n",
      {{"ARENA2"}, {"ARENA2.BSP"}},
-     {{1, E,
-       "'arena2' names no map: letter case other than maps/ARENA2.BSP; 'ARENA2' would not do "
-       "either: its file is maps/ARENA2.BSP, the server opens maps/ARENA2.bsp (on a file system "
-       "where letter case counts)"},
-      {2, E,
-       "' ARENA2' names no map: blanks at the start; 'ARENA2' would not do either: its file is "
-       "maps/ARENA2.BSP, the server opens maps/ARENA2.bsp (on a file system where letter case "
-       "counts)"}},
-     {}},
+     {{1, W,
+       "'arena2' names maps/ARENA2.BSP in other letter case: the server finds it, but players "
+       "can't download it from a web mirror, where letter case counts; did you mean 'ARENA2'?"},
+      {2, W,
+       "'ARENA2' names maps/ARENA2.BSP, whose extension is in other letter case: the server "
+       "finds it, but players can't download it from a web mirror, where letter case counts"}},
+     {{1, "arena2", "ARENA2"}}},
     {"the same map with both extensions is found",
      "ARENA2\r\n",
      {{"ARENA2", "ARENA2"}, {"ARENA2.BSP"}},
@@ -115,14 +122,8 @@ const CheckCase kCheckCases[] = {
     {"empty lines, and lines empty but for blanks or a byte-order mark",
      kBom + "\r\na\r\n\r\n \t\nb\n\n",
      {{"a", "b"}},
-     {{1, W, "empty line: nothing but a byte-order mark"},
-      {3, W, "empty line"},
-      {4, W, "empty line: nothing but blanks"},
-      {6, W, "empty line"}},
-     {{1, kBom, std::nullopt},
-      {3, "", std::nullopt},
-      {4, " \t", std::nullopt},
-      {6, "", std::nullopt}}},
+     {},
+     {}},
     {"a NUL byte inside a line",
      std::string("a\r\nb\0c\r\nd", 9),
      {{"a", "b", "c", "d"}},
@@ -138,31 +139,35 @@ const CheckCase kCheckCases[] = {
      {{"x"}},
      {{1, W, "a NUL byte ends the rotation here: the 1 byte after it are ignored"}},
      {}},
-    {"not valid UTF-8, with a map and without",
+    {"not valid UTF-8: its bytes from 0x80 up split names",
      "caf\xE9\r\nna\xEFve\r\n",
      {{"caf\xE9"}},
-     {{1, W, "not valid UTF-8: 'caf\\xE9'"},
-      {2, E, "'na\\xEFve' names no map: there is no maps/na\\xEFve.bsp"},
-      {2, W, "not valid UTF-8: 'na\\xEFve'"}},
+     {{1, E,
+       "'caf\\xE9' is split: the server takes bytes from 0x80 up for blanks, and reads 'caf' with "
+       "rule text 'na' from line 2"},
+      {2, E,
+       "'na\\xEFve' is split: the server takes bytes from 0x80 up for blanks, and reads 've'"}},
      {}},
-    {"valid UTF-8 is shown as it is",
-     "карта\n",
-     {{"de_dust2"}},
-     {{1, E, "'карта' names no map: there is no maps/карта.bsp"}},
+    {"a name of bytes from 0x80 up alone is read as nothing, and shown as it is",
+     "карта\n\xC2\xA0\nde_a\n",
+     {{"карта", "de_a"}},
+     {{1, E, "'карта' is no name to the server: it takes bytes from 0x80 up for blanks"}},
      {}},
     {"the same map twice in a row, also across an empty line, not across a broken line",
      "a\na\n\na\nb\nzz\nb\n",
      {{"a", "b"}},
      {{2, N, "'a' again, right after line 1: the map plays twice in a row"},
-      {3, W, "empty line"},
       {4, N, "'a' again, right after line 2: the map plays twice in a row"},
       {6, E, "'zz' names no map: there is no maps/zz.bsp"}},
-     {{3, "", std::nullopt}}},
-    {"lines numbered as the load splits them: a lone CR breaks a line",
+     {}},
+    {"lines numbered as the load splits them: a lone CR breaks a line, not for the server",
      "x\ry\r\n\rzz",
      {{"x", "y"}},
-     {{3, W, "empty line"}, {4, E, "'zz' names no map: there is no maps/zz.bsp"}},
-     {{3, "", std::nullopt}}},
+     {{1, E,
+       "'x' swallows line 2: the server ends lines at LF only, not at the lone CR after it, and "
+       "reads 'y' as the rule text of 'x', not as a map"},
+      {4, E, "'zz' names no map: there is no maps/zz.bsp"}},
+     {}},
     {"unused maps, each once, in byte order",
      "b\n",
      {{"c", "b", "a", "a", "B"}},
@@ -172,6 +177,137 @@ const CheckCase kCheckCases[] = {
      {},
      true},
     {"unused maps only when asked", "b\n", {{"c", "b"}}, {}, {}},
+    {"a map the server plays in other letter case is used, one it swallows is not",
+     "B // b\na\n",
+     {{"a", "b"}},
+     {{1, W,
+       "'B' names maps/b.bsp in other letter case: the server finds it, but players can't "
+       "download it from a web mirror, where letter case counts; did you mean 'b'?"},
+      {1, E,
+       "'B' swallows line 2: with a comment after it on its line, the server reads 'a' as the "
+       "rule text of 'B', not as a map; the comment belongs on a line of its own"},
+      {0, N, "map 'a' is not in the rotation"}},
+     {{1, "B // b", "// b\nb"}},
+     true},
+    {"comments, rule text and a comment after the last map",
+     "// rotation for the evening\r\n"
+     "dust_valley\r\n"
+     "harbor_run \"\\minplayers\\4\\maxplayers\\16\\mp_timelimit\\25\\\"\r\n"
+     "lumber_mill // small map\r\n",
+     kRotationFolder,
+     {{3, N, "when 'harbor_run' starts, the server runs 'mp_timelimit 25'"}},
+     {}},
+    {"a comment after a map swallows the next line: it moves to a line of its own",
+     "lumber_mill // small map\r\n"
+     "de_next\r\n"
+     "  \"de_a.bsp\"\t// quoted\n"
+     "de_b\n"
+     "de_c //",
+     kRotationFolder,
+     {{1, E,
+       "'lumber_mill' swallows line 2: with a comment after it on its line, the server reads "
+       "'de_next' as the rule text of 'lumber_mill', not as a map; the comment belongs on a line "
+       "of its own"},
+      {3, E,
+       "'de_a.bsp' names no map: a '.bsp' suffix, which the server adds itself; did you mean "
+       "'de_a'?"},
+      {3, E,
+       "'de_a.bsp' swallows line 4: with a comment after it on its line, the server reads "
+       "'de_b' as the rule text of 'de_a.bsp', not as a map; the comment belongs on a line of "
+       "its own"}},
+     {{1, "lumber_mill // small map", "// small map\r\nlumber_mill"},
+      {3, "  \"de_a.bsp\"\t// quoted", "// quoted\n  \"de_a\""}}},
+    {"a comment that a lone CR does not end swallows on, and has no one answer",
+     "de_a // x\rde_b\nde_c\n",
+     kRotationFolder,
+     {{1, E,
+       "'de_a' swallows line 3: with a comment after it on its line, the server reads 'de_c' as "
+       "the rule text of 'de_a', not as a map"}},
+     {}},
+    {"a byte the server skips but counts as more text swallows the next line",
+     "de_a \x01\nde_b\n",
+     kRotationFolder,
+     {{1, E,
+       "'de_a' swallows line 2: after it on its line comes '\\x01', which the server skips as a "
+       "blank but takes for more text, so it reads 'de_b' as the rule text of 'de_a', not as a "
+       "map"}},
+     {}},
+    {"two maps on a line: the second is rule text, with no one answer",
+     "de_a de_b de_c\nde_a De_C.bsp\n",
+     kRotationFolder,
+     {{1, E,
+       "'de_b' follows 'de_a' on its line: the server reads 'de_b' as the rule text of 'de_a', "
+       "not as a map; each map needs a line of its own"},
+      {2, E,
+       "'De_C.bsp' follows 'de_a' on its line: the server reads 'De_C.bsp' as the rule text of "
+       "'de_a', not as a map; each map needs a line of its own"}},
+     {}},
+    {"names split by one-byte tokens and by bytes from 0x80 up",
+     "de_a(copy)\nde_b,\ncopy\xC2\xA0\nde_c\n",
+     kRotationFolder,
+     {{1, E,
+       "'de_a(copy)' is split: the server takes '(' and ')' for names of their own, and reads "
+       "'de_a' with rule text '(', then 'copy' with rule text ')'"},
+      {2, E,
+       "'de_b,' is split: the server takes ',' for a name of its own, and reads 'de_b' with rule "
+       "text ','"},
+      {3, E,
+       "'copy\\xC2\\xA0' is split: the server takes bytes from 0x80 up for blanks, and reads "
+       "'copy' with rule text 'de_c' from line 4"}},
+     {}},
+    {"a name of 32 bytes or more is cut to 31",
+     "dust_valley_and_then_some_more_x\nharbor_run_and_then_some_more_xx\n",
+     {{"dust_valley_and_then_some_more_", "harbor_run_and_then_some_more_xx"}},
+     {{1, E,
+       "'dust_valley_and_then_some_more_x' is 32 bytes long: only its first 31 are read, "
+       "'dust_valley_and_then_some_more_', another map"},
+      {2, E,
+       "'harbor_run_and_then_some_more_xx' is 32 bytes long: only its first 31 are read, "
+       "'harbor_run_and_then_some_more_x', which names no map"}},
+     {}},
+    {"rule text the server can't use, and the commands it runs",
+     "de_a \\minplayers\\four\\maxplayers\\2x\\sv_gravity\\400\\sv_restart\\\n"
+     "de_b \\minplayers\\12\\maxplayers\\8\\\n"
+     "de_c mp_timelimit=25\n"
+     "nowhere \\mp_timelimit\\25\n"
+     "copy \"\\hostname\\" +
+         std::string(1100, 'x') + "\\\"\n",
+     kRotationFolder,
+     {{1, W,
+       "minplayers 'four' in the rule text of 'de_a' is not a number: the server takes it for 0, "
+       "no bound"},
+      {1, W,
+       "maxplayers '2x' in the rule text of 'de_a' is not a number: the server takes it for 2"},
+      {1, N, "when 'de_a' starts, the server runs 'sv_gravity 400', 'sv_restart'"},
+      {2, W,
+       "minplayers 12 is above maxplayers 8 in the rule text of 'de_b': no number of "
+       "players meets both"},
+      {3, W,
+       "'mp_timelimit=25' follows 'de_c' on its line: the server reads 'mp_timelimit=25' as the "
+       "rule text of 'de_c', which it expects as \\key\\value pairs"},
+      {4, E, "'nowhere' names no map: there is no maps/nowhere.bsp"},
+      {5, W, "the rule text of 'copy' is 1111 bytes long: the server keeps its first 1023"},
+      {5, N, "when 'copy' starts, the server runs 'hostname " + std::string(1100, 'x') + "'"}},
+     {}},
+    {"a quote that nothing closes",
+     "de_a\n\"de_b\nde_c\n",
+     kRotationFolder,
+     {{2, E,
+       "nothing closes the quote that opens here: the server reads all the rest of the file as "
+       "one map's name"}},
+     {}},
+    {"a quote of rule text that nothing closes",
+     "de_a \"\\mp_timelimit\\25\nde_b\n",
+     kRotationFolder,
+     {{1, E,
+       "nothing closes the quote that opens here: the server reads all the rest of the file as "
+       "the rule text of 'de_a'"}},
+     {}},
+    {"an empty quoted name ends the reading",
+     "de_a\n\"\"\nde_b\n",
+     kRotationFolder,
+     {{2, E, "an empty quoted name ends the server's reading here: it reads no map after it"}},
+     {}},
 };
 
 TEST(RotationCheck, FindsWhatBreaksTheRotationAndTheOneAnswer) {
@@ -229,30 +365,34 @@ TEST(RotationCheck, FixesChangeTheirLinesAndNothingElse) {
     }
 }
 
-// Every text of up to seven bytes from line breaks, a blank and a letter, against a maps folder
-// with a map named "" (an empty line names it) and one without.
+// Every text of up to seven bytes from line breaks, a blank, a letter and a slash (two make a
+// comment), against a maps folder where the letter names a map and one where it names one in
+// other letter case. A fix that moves a comment above its line replaces that line with two.
 TEST(RotationCheck, FixedTextSplitsIntoExactlyTheKeptLines) {
-    const char alphabet[] = {'\r', '\n', ' ', 'a'};
-    const MapsFolder folders[] = {{{"a"}}, {{"", "a"}}};
+    const char alphabet[] = {'\r', '\n', ' ', 'a', '/'};
+    constexpr std::size_t kLetters = std::size(alphabet);
+    const MapsFolder folders[] = {{{"a"}}, {{"A"}}};
     std::size_t texts = 1;
-    for (std::size_t length = 0; length <= 7; ++length, texts *= 4) {
+    for (std::size_t length = 0; length <= 7; ++length, texts *= kLetters) {
         for (std::size_t number = 0; number < texts; ++number) {
             std::string text;
-            for (std::size_t rest = number, i = 0; i < length; ++i, rest /= 4)
-                text += alphabet[rest % 4];
+            for (std::size_t rest = number, i = 0; i < length; ++i, rest /= kLetters)
+                text += alphabet[rest % kLetters];
             for (const MapsFolder& maps : folders) {
                 const std::vector<LineFix> fixes =
                     checkRotation(text, maps, passesFor(false)).fixes;
                 std::vector<std::string> kept = splitCycleText(text);
                 for (auto fix = fixes.rbegin(); fix != fixes.rend(); ++fix) {
                     const auto at = kept.begin() + static_cast<std::ptrdiff_t>(fix->line - 1);
-                    if (fix->replacement)
-                        *at = *fix->replacement;
-                    else
+                    if (!fix->replacement) {
                         kept.erase(at);
+                        continue;
+                    }
+                    const std::vector<std::string> lines = splitCycleText(*fix->replacement);
+                    kept.insert(kept.erase(at), lines.begin(), lines.end());
                 }
                 ASSERT_EQ(splitCycleText(applyFixes(text, fixes)), kept)
-                    << shownText(text) << " with " << maps.names.size() << " maps";
+                    << shownText(text) << " with " << maps.names.front();
             }
         }
     }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace rotaplan {
+
+// mapcycle.txt as the game library reads it at a map change: not line by line but as a stream
+// of tokens. Blanks are the bytes up to 0x20 and, since the library takes a char for signed,
+// those from 0x80 up; `//` starts a comment that runs to the next LF; a token in double quotes
+// runs to the next quote or the end of the text; { } ( ) ' , are tokens of one byte each. Each
+// entry is a map token and, when more than blanks follows it before the next LF, the next token
+// wherever it lies: the map's rule text. Nothing from the first NUL on is read.
+
+// The library keeps this many bytes of a map's name, and of rule text.
+inline constexpr std::size_t kMapNameBytes = 31;
+inline constexpr std::size_t kRuleTextBytes = 1023;
+
+struct RotationToken {
+    // Its bytes in the text read, those of a quoted token without the quotes.
+    std::string_view text;
+    // The line it starts on, numbered from 1 as the cycle file's load splits lines.
+    std::size_t line = 0;
+    bool quoted = false;
+};
+
+struct RotationEntry {
+    RotationToken map;
+    // Empty when the map has none.
+    RotationToken rules;
+
+    bool hasRules() const { return !rules.text.empty(); }
+    // Rule text taken from a later line: a line meant as an entry of its own.
+    bool swallowsLine() const { return hasRules() && rules.line > map.line; }
+};
+
+struct RotationReading {
+    // In order; empty when a visitor took them.
+    std::vector<RotationEntry> entries;
+    // The last token opens a quote that nothing closes: it runs to the end of the text.
+    bool unclosedQuote = false;
+    // The line of an empty quoted name, at which the library stops reading while tokens are
+    // left; 0 when it read them all.
+    std::size_t stoppedAt = 0;
+    // Each run of bytes from 0x80 up that the parser skips as blanks, outside comments and
+    // quotes; a byte-order mark that starts the text is none.
+    std::vector<RotationToken> skipped;
+};
+
+RotationReading readRotation(std::string_view text);
+
+// The same, with each entry given to `visit` as it is read instead of kept: a large rotation
+// then needs no room for its entries.
+using RotationEntryVisitor = std::function<void(const RotationEntry&)>;
+RotationReading readRotation(std::string_view text, const RotationEntryVisitor& visit);
+
+// isspace in the C locale, as the library and its plugins test bytes with it: it does not agree
+// with the parser about control characters and bytes from 0x80 up.
+constexpr bool isCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The name the library looks a map up by: the token cut to kMapNameBytes.
+inline std::string_view mapNameRead(std::string_view token) {
+    return token.substr(0, kMapNameBytes);
+}
+
+// A token glued to a byte that is not an ASCII blank: the name as written is not the name read.
+// A byte-order mark that starts the text is no glue; a quoted token never counts.
+bool isGluedToken(const RotationToken& token, std::string_view text);
+
+} // namespace rotaplan
