@@ -43,6 +43,13 @@ protected:
 };
 
 const Lines kMaps = {"de_dust2.bsp", "De_Dust3.bsp", "cs_office.bsp"};
+// What every check of a folder without a plugin that reads the rotation ends its own part with.
+std::string readOnce(const std::string& folder = "cstrike") {
+    return folder +
+           "/mapcycle.txt: note: no plugin here reads the rotation again: the server reads it "
+           "once, at its first map change, so it plays an edited rotation only after a restart "
+           "or a change of mapcyclefile\n";
+}
 
 TEST_F(CheckSubcommandTest, PrintsALinePerFindingAndGivesOneAboveANote) {
     makeGameFolder("", kMaps, "-odd/cstrike");
@@ -54,35 +61,39 @@ TEST_F(CheckSubcommandTest, PrintsALinePerFindingAndGivesOneAboveANote) {
         int exitCode;
     };
     const Row rows[] = {
-        {"clean", "de_dust2\r\n", {"cstrike"}, "", 0},
+        {"clean", "de_dust2\r\n", {"cstrike"}, readOnce(), 0},
         {"a note alone",
          "de_dust2\r\nde_dust2\r\n",
          {"cstrike"},
          "cstrike/mapcycle.txt:2: note: 'de_dust2' again, right after line 1: the map plays "
-         "twice in a row\n",
+         "twice in a row\n" +
+             readOnce(),
          0},
         {"notes about the file name no line",
          "de_dust2\r\n",
          {"cstrike", "--unused"},
-         "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
-         "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n",
+         readOnce() + "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
+                      "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n",
          0},
         {"a warning",
-         "de_dust2\r\n\r\ncs_office\r\n",
+         "de_dust2\r\n\r\ncs_office \\minplayers\\four\r\n",
          {"cstrike"},
-         "cstrike/mapcycle.txt:2: warning: empty line\n",
+         "cstrike/mapcycle.txt:3: warning: minplayers 'four' in the rule text of 'cs_office' is "
+         "not a number: the server takes it for 0, no bound\n" +
+             readOnce(),
          1},
         {"an error",
          "x\n",
          {"cstrike"},
-         "cstrike/mapcycle.txt:1: error: 'x' names no map: there is no maps/x.bsp\n",
+         "cstrike/mapcycle.txt:1: error: 'x' names no map: there is no maps/x.bsp\n" + readOnce(),
          1},
         {"-- ends the options",
          "",
          {"--unused", "--", "-odd/cstrike"},
-         "-odd/cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
-         "-odd/cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n"
-         "-odd/cstrike/mapcycle.txt: note: map 'de_dust2' is not in the rotation\n",
+         readOnce("-odd/cstrike") +
+             "-odd/cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
+             "-odd/cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n"
+             "-odd/cstrike/mapcycle.txt: note: map 'de_dust2' is not in the rotation\n",
          0},
     };
     for (const Row& row : rows) {
@@ -100,7 +111,8 @@ TEST_F(CheckSubcommandTest, WithoutAFolderChecksTheRememberedOne) {
     writeBytes(settingsPath, "[SETTINGS]\r\npath=games/cstrike\r\n");
     const ProgramOutcome outcome = run({});
     EXPECT_EQ(outcome.out, "games/cstrike/mapcycle.txt:1: error: 'nowhere' names no map: there "
-                           "is no maps/nowhere.bsp\n");
+                           "is no maps/nowhere.bsp\n" +
+                               readOnce("games/cstrike"));
     EXPECT_EQ(outcome.exitCode, 1);
 }
 
@@ -186,13 +198,15 @@ TEST_F(CheckSubcommandTest, AnInterruptedSaveIsAWarningUntilFixPutsItBack) {
     ProgramOutcome outcome = run({"cstrike"});
     EXPECT_EQ(outcome.out,
               "cstrike/mapcycle.txt: warning: a save was interrupted part-way: the file is part "
-              "new, part old; --fix puts back its content from before that save\n");
+              "new, part old; --fix puts back its content from before that save\n" +
+                  readOnce());
     EXPECT_EQ(outcome.exitCode, 1) << "a warning, though the rotation is sound";
 
     outcome = run({"--fix", "cstrike"});
     EXPECT_EQ(
         outcome.out,
-        "cstrike/mapcycle.txt: fixed: put back the content from before an interrupted save\n");
+        "cstrike/mapcycle.txt: fixed: put back the content from before an interrupted save\n" +
+            readOnce());
     EXPECT_EQ(outcome.exitCode, 0);
 
     const auto copy = fs::keepInterruptedSave(cyclePath, oldText, newText);
@@ -201,7 +215,7 @@ TEST_F(CheckSubcommandTest, AnInterruptedSaveIsAWarningUntilFixPutsItBack) {
     outcome = run({"--fix", "cstrike"});
     EXPECT_EQ(outcome.out, "cstrike/mapcycle.txt: warning: a save was interrupted, and the file "
                            "has changed since; its content from before that save is in " +
-                               copy->copyPath + "\n");
+                               copy->copyPath + "\n" + readOnce());
     EXPECT_EQ(outcome.exitCode, 1);
     fs::discardInterruptedSave(*copy);
 }
@@ -212,34 +226,39 @@ TEST_F(CheckSubcommandTest, FixPrintsWhatChangedThenWhatIsLeft) {
                    kMaps);
     const ProgramOutcome outcome = run({"--fix", "cstrike"});
     EXPECT_EQ(outcome.out,
-              "cstrike/mapcycle.txt:1: fixed: '\\xEF\\xBB\\xBFde_dust2' is now 'de_dust2'\n"
               "cstrike/mapcycle.txt:2: fixed: 'de_dust3' is now 'De_Dust3'\n"
-              "cstrike/mapcycle.txt:3: fixed: removed the line ''\n"
-              "cstrike/mapcycle.txt:4: fixed: ' cs_office.bsp\\x09' is now 'cs_office'\n"
-              "cstrike/mapcycle.txt:4: error: 'nowhere' names no map: there is no "
-              "maps/nowhere.bsp\n");
+              "cstrike/mapcycle.txt:4: fixed: ' cs_office.bsp\\x09' is now ' cs_office\\x09'\n"
+              "cstrike/mapcycle.txt:5: error: 'nowhere' names no map: there is no "
+              "maps/nowhere.bsp\n" +
+                  readOnce());
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(readBytes(cyclePath), "de_dust2\r\nDe_Dust3\ncs_office\r\nnowhere\r\n");
+    EXPECT_EQ(readBytes(cyclePath), "\xEF\xBB\xBF"
+                                    "de_dust2\r\nDe_Dust3\n\r\n cs_office\t\r\nnowhere\r\n");
 }
 
 TEST_F(CheckSubcommandTest, AFixNotMadeSaysWhy) {
+    // Nothing to fix: nothing is written, nothing said.
     makeGameFolder("\r\n  \r\n", kMaps);
     ProgramOutcome outcome = run({"--fix", "cstrike"});
-    EXPECT_EQ(outcome.out, "cstrike/mapcycle.txt:1: warning: empty line\n"
-                           "cstrike/mapcycle.txt:2: warning: empty line: nothing but blanks\n");
-    EXPECT_EQ(outcome.err, "rotaplan-cli check: Due to errors, You cannot save an empty list...\n");
-    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, readOnce());
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(readBytes(cyclePath), "\r\n  \r\n");
 
-    makeGameFolder("de_dust2\r\n\r\ncs_office\r\n", kMaps);
+    makeGameFolder("de_dust2\r\nde_dust3\r\ncs_office\r\n", kMaps);
     // Another Rotaplan reading it: the file can be read, not replaced.
     FileHeldOpen reading(cyclePath, HeldFor::Reading);
     outcome = run({"--fix", "cstrike"});
-    EXPECT_EQ(outcome.out, "cstrike/mapcycle.txt:2: warning: empty line\n");
+    EXPECT_EQ(outcome.out,
+              "cstrike/mapcycle.txt:2: warning: 'de_dust3' names maps/De_Dust3.bsp in other letter "
+              "case: the server finds it, but players can't download it from a web mirror, where "
+              "letter case counts; did you mean 'De_Dust3'?\n" +
+                  readOnce());
     EXPECT_EQ(outcome.err, "rotaplan-cli check: Cannot create file \"" + cyclePath + "\". " +
                                fs::systemErrorText(kHeldByAnother) + "; nothing was changed\n");
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(readBytes(cyclePath), "de_dust2\r\n\r\ncs_office\r\n");
+    EXPECT_EQ(readBytes(cyclePath), "de_dust2\r\nde_dust3\r\ncs_office\r\n");
 }
 
 // What was done before a failure is printed before it.
@@ -268,6 +287,15 @@ TEST(CheckOutput, AReportCutShortShowsWhatWasDoneThenTheFailure) {
         EXPECT_EQ(out.str(), row.out);
         EXPECT_EQ(err.str(), "rotaplan check: Connection lost\n");
     }
+}
+
+// The window refuses to save an empty rotation; so does a fix, in the window's words.
+TEST(CheckOutput, AFixThatWouldEmptyTheRotationIsRefused) {
+    std::ostringstream out, err;
+    cli::CheckOutput output("rotaplan check", out, err);
+    EXPECT_EQ(output.report({.fix = FixOutcome::WouldEmpty}, "x", "x/mapcycle.txt"), 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "rotaplan check: Due to errors, You cannot save an empty list...\n");
 }
 
 TEST_F(CheckSubcommandTest, HelpTellsTheOptionsAndTheExitStatus) {

@@ -48,44 +48,80 @@ struct FolderCase {
 
 const Lines kMaps = {"de_dust2.bsp", "De_Dust3.bsp", "cs_office.bsp", "ARENA2.BSP"};
 
+// What every check of a folder without a plugin that reads the rotation ends its own part with.
+const std::string kReadOnce =
+    "cstrike/mapcycle.txt: note: no plugin here reads the rotation again: the server reads it "
+    "once, at its first map change, so it plays an edited rotation only after a restart or a "
+    "change of mapcyclefile\n";
+
 const FolderCase kFolderCases[] = {
-    {"clean", "de_dust2\r\ncs_office\r\n", kMaps, {}, ""},
+    {"clean", "de_dust2\r\ncs_office\r\n", kMaps, {}, kReadOnce},
+    {"comments, empty lines, a byte-order mark, blanks and rule text are clean",
+     "\xEF\xBB\xBF// rotation for the evening\r\n"
+     "\r\n"
+     " de_dust2\t\r\n"
+     "cs_office \"\\minplayers\\4\\maxplayers\\16\\\"\r\n"
+     "De_Dust3 // small map\r\n",
+     kMaps,
+     {},
+     kReadOnce},
     {"a note alone",
      "de_dust2\r\nde_dust2\r\n",
      kMaps,
      {},
      "cstrike/mapcycle.txt:2: note: 'de_dust2' again, right after line 1: the map plays twice "
-     "in a row\n"},
+     "in a row\n" +
+         kReadOnce},
     {"unused maps are notes",
      "de_dust2\r\n",
      kMaps,
      {.unused = true},
-     "cstrike/mapcycle.txt: note: map 'ARENA2' is not in the rotation\n"
-     "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
-     "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n"},
+     kReadOnce + "cstrike/mapcycle.txt: note: map 'ARENA2' is not in the rotation\n"
+                 "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
+                 "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n"},
     {"letter case",
      "de_dust3\r\n",
      kMaps,
      {},
-     "cstrike/mapcycle.txt:1: error: 'de_dust3' names no map: letter case other than "
-     "maps/De_Dust3.bsp; did you mean 'De_Dust3'?\n"},
+     "cstrike/mapcycle.txt:1: warning: 'de_dust3' names maps/De_Dust3.bsp in other letter case: "
+     "the server finds it, but players can't download it from a web mirror, where letter case "
+     "counts; did you mean 'De_Dust3'?\n" +
+         kReadOnce},
     {"an extension in other letter case",
      "ARENA2\r\n",
      kMaps,
      {},
-     "cstrike/mapcycle.txt:1: error: 'ARENA2' names no map: its file is maps/ARENA2.BSP, the "
-     "server opens maps/ARENA2.bsp (on a file system where letter case counts)\n"},
+     "cstrike/mapcycle.txt:1: warning: 'ARENA2' names maps/ARENA2.BSP, whose extension is in "
+     "other letter case: the server finds it, but players can't download it from a web mirror, "
+     "where letter case counts\n" +
+         kReadOnce},
     {"a warning alone",
-     "de_dust2\r\n\r\ncs_office\r\n",
+     "de_dust2\r\n\r\ncs_office \\minplayers\\four\r\n",
      kMaps,
      {},
-     "cstrike/mapcycle.txt:2: warning: empty line\n"},
-    {"an empty rotation is clean", "", kMaps, {}, ""},
+     "cstrike/mapcycle.txt:3: warning: minplayers 'four' in the rule text of 'cs_office' is not "
+     "a number: the server takes it for 0, no bound\n" +
+         kReadOnce},
+    {"an empty rotation is clean", "", kMaps, {}, kReadOnce},
     {"an empty maps folder",
      "de_dust2\r\n",
      {},
      {},
-     "cstrike/mapcycle.txt:1: error: 'de_dust2' names no map: there is no maps/de_dust2.bsp\n"},
+     "cstrike/mapcycle.txt:1: error: 'de_dust2' names no map: there is no maps/de_dust2.bsp\n" +
+         kReadOnce},
+    {"a map the comment after another swallows, and two maps on a line",
+     "de_dust2 // the classic\r\ncs_office\r\nde_dust2 De_Dust3\r\n",
+     kMaps,
+     {},
+     "cstrike/mapcycle.txt:1: error: 'de_dust2' swallows line 2: with a comment after it on its "
+     "line, the server reads 'cs_office' as the rule text of 'de_dust2', not as a map; the "
+     "comment belongs on a line of its own\n"
+     "cstrike/mapcycle.txt:3: error: 'De_Dust3' follows 'de_dust2' on its line: the server reads "
+     "'De_Dust3' as the rule text of 'de_dust2', not as a map; each map needs a line of its "
+     "own\n"
+     "cstrike/mapcycle.txt:3: note: 'de_dust2' again, right after line 1: the map plays twice in "
+     "a row\n" +
+         kReadOnce},
 };
 
 TEST_F(FolderCheckTest, ReportsTheFindingsOfEachFolder) {
@@ -116,13 +152,14 @@ TEST_F(FolderCheckTest, AnInterruptedSaveIsReportedAndPutBackOnlyWithFix) {
     EXPECT_EQ(report.interruptedSave.state, InterruptedSave::State::PartWritten);
     EXPECT_EQ(findingLines(report.findings),
               "cstrike/mapcycle.txt:2: error: 's_office' names no map: there is no "
-              "maps/s_office.bsp\n");
+              "maps/s_office.bsp\n" +
+                  kReadOnce);
     EXPECT_EQ(readBytes(cyclePath), mixed);
 
     // The content put back is what the check reads.
     report = check({.fix = true});
     EXPECT_EQ(report.interruptedSave.state, InterruptedSave::State::Restored);
-    EXPECT_EQ(findingLines(report.findings), "");
+    EXPECT_EQ(findingLines(report.findings), kReadOnce);
     EXPECT_EQ(report.fix, FixOutcome::NotMade);
     EXPECT_EQ(readBytes(cyclePath), oldText);
     EXPECT_FALSE(fs::findInterruptedSave(cyclePath));
@@ -181,8 +218,10 @@ TEST_F(FolderCheckTest, AFileThatCannotBeReadEndsTheCheckWithItsMessage) {
 TEST_F(FolderCheckTest, TheSampleFolderShowsItsFaultsOnPurpose) {
     dir.copyExampleGameFolder();
     const std::string faults =
-        "cstrike/mapcycle.txt:3: error: 'ARENA2' names no map: its file is maps/ARENA2.BSP, the "
-        "server opens maps/ARENA2.bsp (on a file system where letter case counts)\n"
+        "cstrike/mapcycle.txt:3: warning: 'ARENA2' names maps/ARENA2.BSP, whose extension is in "
+        "other letter case: the server finds it, but players can't download it from a web mirror, "
+        "where letter case counts\n" +
+        kReadOnce +
         "cstrike/maps/ice_works.bsp: error: WAD 'ice_works.wad' (worldspawn's wad, for the "
         "textures it holds) is in none of the folders the server searches: the server stops "
         "(\"couldn't open ice_works.wad\")\n"
@@ -207,13 +246,14 @@ TEST_F(FolderCheckTest, AllMapsReadsTheMapsNoLineNamesAndLinesOnlyReadsNone) {
         std::string findings;
     };
     const Row rows[] = {
-        {"the maps the rotation names", {}, ""},
-        {"all maps", {.allMaps = true}, office},
+        {"the maps the rotation names", {}, kReadOnce},
+        {"all maps", {.allMaps = true}, kReadOnce + office},
         {"all maps and unused",
          {.unused = true, .allMaps = true},
-         "cstrike/mapcycle.txt: note: map 'ARENA2' is not in the rotation\n"
-         "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
-         "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n" +
+         kReadOnce +
+             "cstrike/mapcycle.txt: note: map 'ARENA2' is not in the rotation\n"
+             "cstrike/mapcycle.txt: note: map 'De_Dust3' is not in the rotation\n"
+             "cstrike/mapcycle.txt: note: map 'cs_office' is not in the rotation\n" +
              office},
     };
     for (const Row& row : rows) {
@@ -223,30 +263,33 @@ TEST_F(FolderCheckTest, AllMapsReadsTheMapsNoLineNamesAndLinesOnlyReadsNone) {
 
     writeBytes(cyclePath, "cs_office\r\n");
     EXPECT_EQ(findingLines(check({}).findings),
-              office + "cstrike/mapcycle.txt:1: note: 'cs_office' is in the rotation here\n");
-    EXPECT_EQ(findingLines(check({.linesOnly = true}).findings), "");
-    EXPECT_EQ(findingLines(check({.allMaps = true, .linesOnly = true}).findings), "");
+              kReadOnce + office +
+                  "cstrike/mapcycle.txt:1: note: 'cs_office' is in the rotation here\n");
+    EXPECT_EQ(findingLines(check({.linesOnly = true}).findings), kReadOnce);
+    EXPECT_EQ(findingLines(check({.allMaps = true, .linesOnly = true}).findings), kReadOnce);
 }
 
-// Fixable mistakes, one that is not, and bytes after a NUL that the load ignores.
+// Fixable mistakes, ones that are not, and bytes after a NUL that the load ignores.
 const std::string kNulTail("cs_office\0tail\r\n", 16);
 const std::string kMessyCycle = "\xEF\xBB\xBF"
                                 "de_dust2\r\n"
                                 "de_dust3\n"
                                 "\r\n"
                                 " cs_office.bsp\t\r\n"
-                                "nowhere\r\n"
+                                "nowhere // gone\r\n"
                                 "de_dust\r\n"
                                 "  \r\n" +
                                 kNulTail;
 const Lines kMessyMaps = {"de_dust2.bsp", "De_Dust3.bsp", "cs_office.bsp", "De_Dust.bsp",
                           "DE_DUST.bsp"};
 const std::string kLeftAfterFix =
-    "cstrike/mapcycle.txt:4: error: 'nowhere' names no map: there is no maps/nowhere.bsp\n"
-    "cstrike/mapcycle.txt:5: error: 'de_dust' names no map: letter case other than 2 maps: "
-    "'DE_DUST', 'De_Dust'\n"
-    "cstrike/mapcycle.txt:6: warning: a NUL byte ends the rotation here: the 6 bytes after it "
-    "are ignored\n";
+    "cstrike/mapcycle.txt:6: error: 'nowhere' names no map: there is no maps/nowhere.bsp\n"
+    "cstrike/mapcycle.txt:7: warning: 'de_dust' names 2 maps in other letter case: 'DE_DUST', "
+    "'De_Dust': the server finds one of them, but players can't download it from a web mirror, "
+    "where letter case counts\n"
+    "cstrike/mapcycle.txt:9: warning: a NUL byte ends the rotation here: the 6 bytes after it "
+    "are ignored\n" +
+    kReadOnce;
 
 TEST_F(FolderCheckTest, FixMakesTheFixesWithOneAnswerAndLeavesTheRest) {
     makeGameFolder(kMessyCycle, kMessyMaps);
@@ -254,18 +297,15 @@ TEST_F(FolderCheckTest, FixMakesTheFixesWithOneAnswerAndLeavesTheRest) {
     const CheckReport fixed = check({.fix = true});
     EXPECT_EQ(fixed.fix, FixOutcome::Saved);
     EXPECT_EQ(findingLines(fixed.findings), before);
-    EXPECT_EQ(fixed.fixes, (std::vector<LineFix>{{1,
-                                                  "\xEF\xBB\xBF"
-                                                  "de_dust2",
-                                                  "de_dust2"},
-                                                 {2, "de_dust3", "De_Dust3"},
-                                                 {3, "", std::nullopt},
-                                                 {4, " cs_office.bsp\t", "cs_office"},
-                                                 {7, "  ", std::nullopt}}));
+    EXPECT_EQ(fixed.fixes, (std::vector<LineFix>{{2, "de_dust3", "De_Dust3"},
+                                                 {4, " cs_office.bsp\t", " cs_office\t"},
+                                                 {5, "nowhere // gone", "// gone\r\nnowhere"}}));
     EXPECT_EQ(findingLines(fixed.findingsAfterFix), kLeftAfterFix);
     EXPECT_FALSE(fixed.failure);
-    EXPECT_EQ(readBytes(cyclePath),
-              "de_dust2\r\nDe_Dust3\ncs_office\r\nnowhere\r\nde_dust\r\n" + kNulTail);
+    EXPECT_EQ(readBytes(cyclePath), "\xEF\xBB\xBF"
+                                    "de_dust2\r\nDe_Dust3\n\r\n cs_office\t\r\n// gone\r\n"
+                                    "nowhere\r\nde_dust\r\n  \r\n" +
+                                        kNulTail);
     EXPECT_EQ(folderNames(dir.file("cstrike")), (Lines{"mapcycle.txt", "maps"}));
 
     // What is left is reported as it was, and a second fix writes nothing.
@@ -278,22 +318,22 @@ TEST_F(FolderCheckTest, FixMakesTheFixesWithOneAnswerAndLeavesTheRest) {
 
 TEST_F(FolderCheckTest, AFixedFileChecksClean) {
     makeGameFolder("\xEF\xBB\xBF"
-                   "DE_DUST2.BSP\r\n\r\nde_dust3 \r\n",
+                   "DE_DUST2.BSP // first\r\ncs_office\r\n\r\nde_dust3 \r\n",
                    kMaps);
     const CheckReport fixed = check({.fix = true});
     EXPECT_EQ(fixed.fix, FixOutcome::Saved);
-    EXPECT_EQ(fixed.findingsAfterFix, std::vector<Finding>{});
-    EXPECT_EQ(readBytes(cyclePath), "de_dust2\r\nDe_Dust3\r\n");
-    EXPECT_EQ(check({}).findings, std::vector<Finding>{});
+    EXPECT_EQ(findingLines(fixed.findingsAfterFix), kReadOnce);
+    EXPECT_EQ(readBytes(cyclePath), "\xEF\xBB\xBF"
+                                    "// first\r\nde_dust2\r\ncs_office\r\n\r\nDe_Dust3 \r\n");
+    EXPECT_EQ(findingLines(check({}).findings), kReadOnce);
 }
 
+// Blank lines are no fault; were they one, the fix would not empty the rotation.
 TEST_F(FolderCheckTest, FixNeverEmptiesTheRotation) {
     makeGameFolder("\r\n  \r\n", kMaps);
     const CheckReport report = check({.fix = true});
-    EXPECT_EQ(report.fix, FixOutcome::WouldEmpty);
-    EXPECT_EQ(findingLines(report.findings),
-              "cstrike/mapcycle.txt:1: warning: empty line\n"
-              "cstrike/mapcycle.txt:2: warning: empty line: nothing but blanks\n");
+    EXPECT_EQ(report.fix, FixOutcome::NotMade);
+    EXPECT_EQ(findingLines(report.findings), kReadOnce);
     EXPECT_EQ(report.fixes, std::vector<LineFix>{});
     EXPECT_EQ(readBytes(cyclePath), "\r\n  \r\n");
 }

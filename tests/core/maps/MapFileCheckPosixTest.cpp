@@ -511,7 +511,7 @@ TEST_F(MapFileCheckTest, EachRuleAsTheEngineAndTheGameHaveIt) {
         put(c.files, "de_a\r\n");
         const auto [status, out] = run();
         if (c.found.empty()) {
-            EXPECT_EQ(out, "");
+            EXPECT_EQ(out, kReadOnce);
         }
         for (const std::string& finding : c.found)
             EXPECT_NE(out.find(finding), std::string::npos) << out;
@@ -523,7 +523,7 @@ TEST_F(MapFileCheckTest, ReadsAMapAnotherProgramHolds) {
     put({{kMapFile, kMap}}, "de_a\r\n");
     const testing::FileHeldOpen held(dir.file(kMapFile), testing::HeldFor::Writing);
     const auto [status, out] = run();
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(out, kReadOnce);
     EXPECT_EQ(status, 0);
 }
 
