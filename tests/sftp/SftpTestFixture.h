@@ -50,7 +50,9 @@ protected:
     SftpOptions options() const {
         SftpOptions options;
         options.sshDirectory = sshServer().sshDirectory();
-        options.stallLimit = std::chrono::milliseconds(3000);
+        // Roomy: a save's round trips under a sanitizer on a busy machine can pass a few seconds.
+        // The tests of slow servers set their own limits.
+        options.stallLimit = std::chrono::milliseconds(10000);
         return options;
     }
 
