@@ -60,8 +60,9 @@ std::unique_ptr<FileRanges> openMapFile(GameFolder& folder, MapLocation& map) {
 
 std::optional<MapLocation> mapLocation(const GameFolder& folder, std::string_view given) {
     const std::string& address = folder.address();
-    if (given.size() > address.size() + 1 && given.starts_with(address) &&
-        given[address.size()] == '/')
+    const bool inAddress = given.size() > address.size() + 1 && given.starts_with(address) &&
+                           given[address.size()] == '/';
+    if (inAddress)
         given.remove_prefix(address.size() + 1);
     const std::string game = gameFolderName(folder);
     const bool mapFile = given.size() >= kMapFileSuffix.size() &&
@@ -73,9 +74,9 @@ std::optional<MapLocation> mapLocation(const GameFolder& folder, std::string_vie
         const std::size_t slash = given.rfind('/');
         const std::string_view base = given.substr(slash + 1);
         map = {std::string(base.substr(0, base.size() - kMapFileSuffix.size())),
-               game + "/" + (slash == std::string_view::npos ? mapsFolderFile(given)
-                                                             : std::string(given))};
-    } else if (given.find('/') == std::string_view::npos) {
+               game + "/" +
+                   (slash == std::string_view::npos ? mapsFolderFile(given) : std::string(given))};
+    } else if (!inAddress && given.find('/') == std::string_view::npos) {
         map = {std::string(given), game + "/" + mapFileOf(given)};
     }
     if (map.name.empty() || !isFolderRelativePath(map.path))

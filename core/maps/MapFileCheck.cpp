@@ -617,8 +617,7 @@ void checkMaps(GameFolder& folder, std::vector<MapToRead>& maps,
             if (const std::string& problem = loaded.problem(need, *found); !problem.empty())
                 map.findings.push_back(
                     {need.line, Severity::Error,
-                     need.what + ", " + folder.fileName(found->path) + ", " + problem,
-                     need.file});
+                     need.what + ", " + folder.fileName(found->path) + ", " + problem, need.file});
         }
         // The map file's own first, then each file beside it in line order.
         const std::string file = folder.fileName(map.path);
