@@ -43,7 +43,8 @@ void readRotationLines(GameFolder& folder, MapInfo& info) {
     }
 }
 
-// Opens the map's file, in other letter case where the server would find it so.
+// Opens the map's file, in other letter case where the server would find it so, and names the
+// map for the file found.
 std::unique_ptr<FileRanges> openMapFile(GameFolder& folder, MapLocation& map) {
     try {
         return folder.openFile(map.path);
@@ -51,7 +52,10 @@ std::unique_ptr<FileRanges> openMapFile(GameFolder& folder, MapLocation& map) {
         const FoundFile found = folder.findFiles({map.path}).front();
         if (found.match != NameMatch::OtherCase || !found.regularFile)
             throw;
+        // The server plays it under the file's name: its lines and files go by that.
         map.path = found.path;
+        const std::string_view base = std::string_view(map.path).substr(map.path.rfind('/') + 1);
+        map.name = base.substr(0, map.name.size());
         return folder.openFile(map.path);
     }
 }
