@@ -31,8 +31,7 @@ constexpr const char* kDescription =
     "and the model slots it takes of 512; the lines of mapcycle.txt that name it, and what the\n"
     "check finds in them and in the map's files, in the check's words.\n"
     "MAP is a map's name (de_dust2) or its file's path inside the game folder\n"
-    "(maps/de_dust2.bsp), which may start with the game folder as given. Without --folder,\n"
-    "the game folder the program remembers.";
+    "(maps/de_dust2.bsp), which may start with the game folder as given.";
 
 constexpr const char* kExitStatus =
     "Exit status: 0 when nothing is above a note, 1 when there is a warning or an error,\n"
@@ -62,9 +61,13 @@ void InfoSubcommand::define(CLI::App& command, FolderAccess& folders) {
                      "per MAP (the README describes its fields)");
     command
         .add_option("--plan", plan_,
-                    "write the plan of the map, seen from above, to FILE.svg (one MAP only)")
+                    "write the plan of the map, seen from above, to the SVG file given\n"
+                    "(one MAP only)")
         ->type_name("FILE.svg");
-    command.add_option("--folder", folder_, "the game folder, as `check` takes it")
+    command
+        .add_option("--folder", folder_,
+                    "the game folder GAME_FOLDER, here or remote as below; without it,\n"
+                    "the one the program remembers")
         ->type_name("GAME_FOLDER");
     command.add_option("MAP", maps_)->required();
     folders.addOptions(command);
