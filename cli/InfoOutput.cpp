@@ -226,7 +226,7 @@ void writeNeeds(JsonWriter& json, const std::vector<NeededFile>& needs) {
             json.key("found").null();
             json.key("folder").null();
         } else {
-            json.key("found").string(need.found.path);
+            json.key("found").string(need.file);
             json.key("folder").string(need.folder);
         }
         json.key("exactCase").boolean(need.found.match == NameMatch::Exact);

@@ -520,8 +520,10 @@ Finding needFinding(GameFolder& folder, const Need& need, const FoundFile* found
             need.file};
 }
 
-NeededFile neededFile(const Need& need, const FoundFile* found) {
-    NeededFile needed{need.kind, need.path, {}, found != nullptr ? *found : FoundFile{}};
+NeededFile neededFile(GameFolder& folder, const Need& need, const FoundFile* found) {
+    NeededFile needed{need.kind, need.path, {}, found != nullptr ? *found : FoundFile{}, {}};
+    if (found != nullptr)
+        needed.file = folder.fileName(found->path);
     // The searched folder is what the found path has before the path asked for.
     if (found != nullptr && found->path.size() > need.path.size())
         needed.folder = found->path.substr(0, found->path.size() - need.path.size() - 1);
@@ -609,7 +611,7 @@ void checkMaps(GameFolder& folder, std::vector<MapToRead>& maps,
         for (const Need& need : map.needs) {
             const FoundFile* found = lookups.find(need.path);
             if (map.detailed)
-                map.found.push_back(neededFile(need, found));
+                map.found.push_back(neededFile(folder, need, found));
             if (found == nullptr || found->match != NameMatch::Exact)
                 map.findings.push_back(needFinding(folder, need, found));
             if (found == nullptr || !need.loadedAs)

@@ -32,6 +32,8 @@ struct NeededFile {
     // Missing from all when found.match is.
     std::string folder;
     FoundFile found;
+    // The file found, as messages name it.
+    std::string file;
 };
 
 // The map pass over one map, as the check makes it for a map of the rotation.

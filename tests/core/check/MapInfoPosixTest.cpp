@@ -69,6 +69,7 @@ TEST_F(MapInfoTest, TellsWhereTheServerFindsEachFileTheMapNeeds) {
                         {NeedKind::Sound, "sound/wind.wav", "", NameMatch::Missing},
                     }));
     EXPECT_EQ(plan.needs[0].found.path, "valve/plan.wad");
+    EXPECT_EQ(plan.needs[0].file, "valve/plan.wad");
     ASSERT_TRUE(plan.reading);
     EXPECT_EQ(plan.reading->models.size(), 1u);
     // The world and its two brush models, the game's own, the tree, slot 0.
