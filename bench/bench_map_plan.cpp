@@ -1,10 +1,13 @@
 // The facts and plan of 100 maps of 4 MB each, with 40 KB entity lumps and some ten thousand
 // faces, read from the disk, beside reading just the header and the lumps they need of each with
-// pread; the same with the maps in the cache, for reference.
+// pread; the same with the maps in the cache, for reference. Then everything the facts window and
+// `info` tell of each map, which adds the lookups of the files it needs, the maps folder's
+// listing and the rotation, against the same anchor.
 
 #include "bench/BenchFolder.h"
 #include "bench/PreadMapLumps.h"
 #include "bench/RatioReporter.h"
+#include "core/check/MapInfo.h"
 #include "core/folders/LocalGameFolder.h"
 #include "core/maps/MapPlan.h"
 #include "tests/support/MapGeometryWriter.h"
@@ -83,8 +86,13 @@ struct Fixture {
             {testing::boxFaces({-4000, -4000, 0}, {-3000, -3000, 128}, "aaatrigger")});
         faces = map.models.front().faces.size();
         const std::string bytes = testing::mapGeometryBytes(map);
-        for (int i = 0; i < kMaps; ++i)
+        std::string rotation;
+        for (int i = 0; i < kMaps; ++i) {
             writeSparseFile(mapPath(i), bytes, kMapSize);
+            rotation += mapName(i) + "\r\n";
+        }
+        writeSparseFile(gameFolder + "/mapcycle.txt", rotation, rotation.size());
+        writeSparseFile(gameFolder + "/cstrike.wad", std::string(12, '\0'), 4096);
         // Written out, so that dropping them from the cache drops every page.
         ::sync();
     }
@@ -93,9 +101,8 @@ struct Fixture {
         std::filesystem::remove_all(root, ec);
     }
 
-    std::string mapPath(int i) const {
-        return scanFolderPath(gameFolder) + "de_town_" + std::to_string(i) + ".bsp";
-    }
+    static std::string mapName(int i) { return "de_town_" + std::to_string(i); }
+    std::string mapPath(int i) const { return scanFolderPath(gameFolder) + mapName(i) + ".bsp"; }
 };
 
 Fixture* fixture = nullptr;
@@ -133,6 +140,25 @@ void factsAndPlan(benchmark::State& state, bool cold) {
     state.counters["faces"] = static_cast<double>(fixture->faces);
 }
 
+void mapInfo(benchmark::State& state, bool cold) {
+    LocalGameFolder folder(fixture->gameFolder);
+    std::size_t told = 0;
+    for (auto _ : state) {
+        dropMaps(state, cold);
+        for (int i = 0; i < kMaps; ++i) {
+            const MapInfo info = readMapInfo(
+                folder, {Fixture::mapName(i), "cstrike/maps/" + Fixture::mapName(i) + ".bsp"},
+                true);
+            told = info.plan.plan.faces.size() + info.plan.facts.playerSlots() +
+                   info.rotationLines.size() + info.needs.size();
+            benchmark::DoNotOptimize(told);
+        }
+    }
+    // As above, and its one rotation line and its WAD.
+    if (told != 1 + 40 * 40 + 40 + 1 + 1)
+        state.SkipWithError("every map should have its facts, plan, line and WAD");
+}
+
 // Anchor: the header and the lumps read of each map, with nothing done with them.
 void preadLumps(benchmark::State& state, bool cold) {
     std::vector<char> buffer;
@@ -161,7 +187,9 @@ int main(int argc, char** argv) {
     for (auto* b : {benchmark::RegisterBenchmark("FactsAndPlan", factsAndPlan, false),
                     benchmark::RegisterBenchmark("PreadLumps", preadLumps, false),
                     benchmark::RegisterBenchmark("FactsAndPlan/cold", factsAndPlan, true),
-                    benchmark::RegisterBenchmark("PreadLumps/cold", preadLumps, true)})
+                    benchmark::RegisterBenchmark("PreadLumps/cold", preadLumps, true),
+                    benchmark::RegisterBenchmark("MapInfo", mapInfo, false),
+                    benchmark::RegisterBenchmark("MapInfo/cold", mapInfo, true)})
         b->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
     bench::RatioReporter reporter;
@@ -172,6 +200,9 @@ int main(int argc, char** argv) {
                         "FactsAndPlan/cold", "PreadLumps/cold", "target <= 2x");
     reporter.printRatio("facts and plan / pread of the header and their lumps, maps in the cache",
                         "FactsAndPlan", "PreadLumps", "for reference: the work on the bytes shows");
+    reporter.printRatio("a map's whole facts / pread of the plan's lumps, maps on the disk",
+                        "MapInfo/cold", "PreadLumps/cold",
+                        "for reference: adds its files' lookups, the listing and the rotation");
     benchmark::Shutdown();
     return 0;
 }

@@ -32,6 +32,8 @@ const char* problemText(FolderProblem problem) {
     return kNotValidPath;
 }
 
+} // namespace
+
 const char* severityName(Severity severity) {
     switch (severity) {
     case Severity::Error:
@@ -44,7 +46,12 @@ const char* severityName(Severity severity) {
     return "note";
 }
 
-} // namespace
+std::string findingLine(const Finding& finding) {
+    std::string line = finding.file;
+    if (finding.line > 0)
+        line += ':' + std::to_string(finding.line);
+    return line + ": " + severityName(finding.severity) + ": " + finding.message;
+}
 
 int CheckOutput::report(const CheckReport& report, const std::string& address,
                         const std::string& cycleFile) {
@@ -112,10 +119,7 @@ void CheckOutput::printFixes(const std::vector<LineFix>& fixes, const std::strin
 int CheckOutput::print(const std::vector<Finding>& findings) {
     int status = kExitClean;
     for (const Finding& finding : findings) {
-        out_ << finding.file;
-        if (finding.line > 0)
-            out_ << ':' << finding.line;
-        out_ << ": " << severityName(finding.severity) << ": " << finding.message << '\n';
+        out_ << findingLine(finding) << '\n';
         if (finding.severity != Severity::Note)
             status = kExitFindings;
     }

@@ -1,6 +1,7 @@
 #include "cli/Subcommands.h"
 
 #include "cli/CheckSubcommand.h"
+#include "cli/InfoSubcommand.h"
 
 namespace rotaplan::cli {
 
@@ -11,6 +12,7 @@ template <class Command> std::unique_ptr<Subcommand> make() { return std::make_u
 const SubcommandRow kSubcommands[] = {
     {"check", "Checks the rotation against the maps folder, in the terminal",
      make<CheckSubcommand>},
+    {"info", "Tells the facts of maps and draws their plan, in the terminal", make<InfoSubcommand>},
 };
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "ui/ByteText.h"
 #include "ui/WaitForWork.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <functional>
 #include <mutex>
@@ -151,7 +154,9 @@ private:
 } // namespace
 
 std::unique_ptr<GameFolder> BackgroundFolderOpener::open(const std::string& address) const {
-    if (!parseRemoteAddress(address))
+    // Opened on a thread of its own, the folder is already off the window's: its calls run
+    // there, and its questions go to the window's thread as they would from any work.
+    if (!parseRemoteAddress(address) || QThread::currentThread() != qApp->thread())
         return opener_->open(address);
     // A connection the user gave up waiting for ends on its own: nothing can cut it short yet.
     return std::make_unique<BackgroundGameFolder>(waitForResult<std::unique_ptr<GameFolder>>(

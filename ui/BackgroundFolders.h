@@ -8,7 +8,8 @@
 namespace rotaplan::ui {
 
 // Opens game folders on other machines so that every call into them runs off the window's
-// thread, with waitForWork's progress box and cancel; a local folder is opened as it is.
+// thread, with waitForWork's progress box and cancel; a local folder, and any folder opened on
+// a thread of its own, is opened as it is.
 class BackgroundFolderOpener : public GameFolderOpener {
 public:
     explicit BackgroundFolderOpener(std::shared_ptr<const GameFolderOpener> opener)

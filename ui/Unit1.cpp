@@ -3,15 +3,19 @@
 #include "ui/Application.h"
 #include "ui/CommandTexts.h"
 #include "ui/ListBox.h"
+#include "ui/MapFactsWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SpinButton.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/WindowFolders.h"
 
+#include "core/rotation/RotationReading.h"
+
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -61,13 +65,16 @@ TForm1::TForm1(rotaplan::SettingsFiles settings,
     createControls();
     createMenu();
     wireControls();
+    addMapFactsCommand();
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-// The controls show the lists: they go before the lists do.
+// The controls show the lists: they go before the lists do. The facts window reads through
+// the window's folders: it goes before they do.
 TForm1::~TForm1() {
+    delete mapFacts_;
     delete takeCentralWidget();
     Form1 = nullptr;
 }
@@ -152,6 +159,17 @@ void TForm1::wireControls() {
     connectHandler(About1, &QAction::triggered, this, &TForm1::About1Click);
 }
 
+void TForm1::addMapFactsCommand() {
+    MapFacts1 = new QAction(QStringLiteral("Сведения о карте"), this);
+    MapFacts1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    for (ListBox* list : {ListBox1, ListBox2}) {
+        list->setContextMenuPolicy(Qt::ActionsContextMenu);
+        list->addAction(MapFacts1);
+    }
+    addAction(MapFacts1);
+    rotaplan::ui::connectHandler(MapFacts1, &QAction::triggered, this, &TForm1::MapFacts1Click);
+}
+
 void TForm1::FormCreate() {
     show();
     raise();
@@ -218,3 +236,30 @@ void TForm1::Rescanmapsfolder1Click() {
 void TForm1::Changepath1Click() { openGameFolderDialog(this, session_, false); }
 void TForm1::Exit1Click() { close(); }
 void TForm1::About1Click() { openAboutBox(this); }
+
+std::string TForm1::currentMapName() {
+    const ListBox* list = ListBox2->hasFocus() ? ListBox2 : ListBox1;
+    if (!list->hasFocus() && !list->currentIndex().isValid())
+        list = ListBox2;
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid())
+        return {};
+    rotaplan::EntryList& entries = list == ListBox1 ? session_.maps() : session_.cycle();
+    // A rotation entry names its map with its first token, as the game library reads it.
+    const std::string& text = entries.text(current.row());
+    return list == ListBox1
+               ? text
+               : std::string(rotaplan::mapNameRead(rotaplan::LibraryTokens(text).next().text));
+}
+
+void TForm1::MapFacts1Click() {
+    const std::string name = currentMapName();
+    if (name.empty() || session_.gamePath().empty())
+        return;
+    if (!mapFacts_)
+        mapFacts_ = new rotaplan::ui::MapFactsWindow(*folders_, this);
+    mapFacts_->showMap(session_.gamePath(), name);
+    mapFacts_->show();
+    mapFacts_->raise();
+    mapFacts_->activateWindow();
+}

@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace rotaplan::ui {
 class ListBox;
+class MapFactsWindow;
 class SpinButton;
 } // namespace rotaplan::ui
 
@@ -58,6 +59,7 @@ public:
     void Changepath1Click();
     void Exit1Click();
     void About1Click();
+    void MapFacts1Click();
 
     rotaplan::Session& session() { return session_; }
 
@@ -86,6 +88,10 @@ public:
     QAction* N1;
     QAction* Exit1;
     QAction* About1;
+    // "Сведения о карте", in both lists' context menus and on Ctrl+I.
+    QAction* MapFacts1;
+    // Made when first asked for; null before.
+    rotaplan::ui::MapFactsWindow* mapFacts() const { return mapFacts_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +100,10 @@ private:
     void createControls();
     void createMenu();
     void wireControls();
+    void addMapFactsCommand();
+    // The map of the list that has the focus, else of the first that has a current entry; empty
+    // when none.
+    std::string currentMapName();
     // Saves the cycle, asking before it writes over another program's changes. True when saved.
     bool saveCycle();
 
@@ -103,6 +113,7 @@ private:
     // Holds the cycle's entries while they are shuffled; ListBox3 shows it, hidden.
     rotaplan::EntryList scratch_;
     rotaplan::ui::TimeSlicedPump pump_;
+    rotaplan::ui::MapFactsWindow* mapFacts_ = nullptr;
 };
 
 // The one main window, named from the start of its creation until it is destroyed.

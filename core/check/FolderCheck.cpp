@@ -48,30 +48,12 @@ private:
     std::vector<std::string>& files_;
 };
 
-MapsFolder scanMaps(GameFolder& folder) {
-    EntryList names;
-    MapCatalog catalog(names);
-    std::vector<std::string> otherCaseFiles;
-    catalog.rescan(
-        std::make_unique<NotingOtherCaseFiles>(folder.listMaps(kMapMask), otherCaseFiles));
-    return {names.takeAll(), std::move(otherCaseFiles)};
-}
-
-CheckPasses passesFor(const CheckRequest& request) {
-    CheckPasses passes{&rotationLinesPass(), &serverReadingPass()};
-    if (request.unused)
-        passes.push_back(&unusedMapsPass());
-    if (!request.linesOnly)
-        passes.push_back(request.allMaps ? &allMapFilesPass() : &mapFilesPass());
-    return passes;
-}
-
 void checkText(const CheckRequest& request, GameFolder& folder, CheckReport& report) {
     const std::string cycleFile = folder.cycleFileName();
     const LoadedCycleFile loaded = folder.readCycleFile();
     const std::string& text = loaded.bytes;
-    const MapsFolder maps = scanMaps(folder);
-    const CheckPasses passes = passesFor(request);
+    const MapsFolder maps = scanMapsFolder(folder);
+    const CheckPasses passes = checkPasses(request);
 
     RotationReport checked = checkRotation(text, maps, passes, cycleFile, &folder);
     report.findings = std::move(checked.findings);
@@ -101,6 +83,24 @@ void checkText(const CheckRequest& request, GameFolder& folder, CheckReport& rep
 }
 
 } // namespace
+
+MapsFolder scanMapsFolder(GameFolder& folder) {
+    EntryList names;
+    MapCatalog catalog(names);
+    std::vector<std::string> otherCaseFiles;
+    catalog.rescan(
+        std::make_unique<NotingOtherCaseFiles>(folder.listMaps(kMapMask), otherCaseFiles));
+    return {names.takeAll(), std::move(otherCaseFiles)};
+}
+
+CheckPasses checkPasses(const CheckRequest& request) {
+    CheckPasses passes{&rotationLinesPass(), &serverReadingPass()};
+    if (request.unused)
+        passes.push_back(&unusedMapsPass());
+    if (!request.linesOnly)
+        passes.push_back(request.allMaps ? &allMapFilesPass() : &mapFilesPass());
+    return passes;
+}
 
 CheckReport checkFolder(const CheckRequest& request, GameFolder& folder) {
     CheckReport report;

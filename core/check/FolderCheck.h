@@ -56,4 +56,10 @@ struct CheckReport {
 // for what stops the server at the map change and what its players will miss.
 CheckReport checkFolder(const CheckRequest& request, GameFolder& folder);
 
+// The passes the request asks for, in their order.
+CheckPasses checkPasses(const CheckRequest& request);
+
+// The maps folder as the check sees it, from one listing.
+MapsFolder scanMapsFolder(GameFolder& folder);
+
 } // namespace rotaplan

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <new>
 #include <optional>
 #include <tuple>
@@ -41,6 +42,7 @@ enum class Stake {
 // A file a map needs, searched for in each of the server's folders.
 struct Need {
     std::string path; // inside a game folder: models/x.mdl
+    NeedKind kind = NeedKind::Model;
     std::string what; // as a message names it
     Stake stake = Stake::Server;
     std::string consequence;
@@ -57,6 +59,10 @@ struct MapToRead {
     std::vector<std::size_t> lines;
     std::vector<Finding> findings;
     std::vector<Need> needs;
+    // Kept for one map's facts: what its file needs, and where each need was found.
+    bool detailed = false;
+    std::optional<MapNeeds> reading = std::nullopt;
+    std::vector<NeededFile> found = {};
 };
 
 // The folders the server searches, in its order, for a game folder of this name (the game's
@@ -197,6 +203,7 @@ void addNeeds(const MapNeeds& map, NeedList& needs) {
                 need.consequence =
                     ": the server stops (\"couldn't open " + shownText(wad.opened) + "\")";
                 need.loadedAs = LoadedAs::Wad;
+                need.kind = NeedKind::Wad;
             });
         }
     }
@@ -208,6 +215,7 @@ void addNeeds(const MapNeeds& map, NeedList& needs) {
                 fs::equalIgnoringAsciiCase(
                     std::string_view(model.name).substr(model.name.size() - 4), ".spr");
             need.what = (sprite ? "sprite " : "model ") + path + entityKey(model);
+            need.kind = sprite ? NeedKind::Sprite : NeedKind::Model;
             if (model.name.size() < model.written.size())
                 need.what += ", the first " + std::to_string(kModelNameLimit) +
                              " characters the engine keeps of " + shownText(model.written) + ",";
@@ -218,6 +226,7 @@ void addNeeds(const MapNeeds& map, NeedList& needs) {
     for (const NamedFile& sound : map.sounds) {
         needs.add("", sound.name, Stake::Players, [&](Need& need) {
             need.what = "sound " + shownText(sound.name) + entityKey(sound);
+            need.kind = NeedKind::Sound;
             need.consequence = kPlayersMissIt;
         });
     }
@@ -226,6 +235,7 @@ void addNeeds(const MapNeeds& map, NeedList& needs) {
             const std::string name = map.sky + side + ".tga";
             needs.add("gfx/env/", name, Stake::Players, [&](Need& need) {
                 need.what = "sky image gfx/env/" + shownText(name) + " (worldspawn's skyname)";
+                need.kind = NeedKind::SkyImage;
                 need.consequence = kPlayersMissIt;
             });
         }
@@ -332,7 +342,9 @@ private:
     std::size_t ahead_ = 0;
 };
 
-void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups, ReadAhead& ahead) {
+// `open` gives the map's file, or throws what its open threw.
+void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups,
+             const std::function<FileRanges&()>& open) {
     const std::string file = folder.fileName(map.path);
     auto error = [&](std::string message) {
         map.findings.push_back({0, Severity::Error, std::move(message), file});
@@ -344,7 +356,7 @@ void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups, ReadAhead& ah
               ", so the server never reaches this map");
     // One map's failure, its memory's included, ends only its own reading.
     try {
-        MapFileContents contents = readMapFile(*ahead.next());
+        MapFileContents contents = readMapFile(open());
         for (std::string& message : contents.errors)
             error(std::move(message));
         if (contents.entitiesRead) {
@@ -356,6 +368,8 @@ void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups, ReadAhead& ah
             addNeeds(reading.needs, needs);
             addSlotFinding(map, file, reading.needs);
             addEntitiesFinding(map, file, reading.needs.entities);
+            if (map.detailed)
+                map.reading = std::move(reading.needs);
         }
     } catch (const std::bad_alloc&) {
         error("too large for the memory of this check: its needs are not checked");
@@ -416,6 +430,7 @@ void addResourceNeeds(const std::string& text, const std::string& file, MapToRea
                 "", entry, Stake::Download,
                 [&](Need& need) {
                     need.what = "download " + shown;
+                    need.kind = NeedKind::Download;
                     need.consequence = ": players' downloads of the map fail";
                 },
                 line, &file);
@@ -435,6 +450,7 @@ void addDetailNeeds(const std::string& text, const std::string& file, NeedList& 
             "gfx/", name, Stake::Players,
             [&](Need& need) {
                 need.what = "detail texture gfx/" + shownText(name);
+                need.kind = NeedKind::DetailTexture;
                 need.consequence = kPlayersMissIt;
             },
             line, &file);
@@ -470,6 +486,7 @@ void readMapLists(GameFolder& folder, MapToRead& map, Lookups& lookups) {
             "overviews/", image, Stake::Players,
             [&](Need& need) {
                 need.what = "overview image overviews/" + shownText(image);
+                need.kind = NeedKind::OverviewImage;
                 need.consequence = ": players see no overview of the map";
             },
             0, &file);
@@ -501,6 +518,16 @@ Finding needFinding(GameFolder& folder, const Need& need, const FoundFile* found
                            "download it"
                          : "players' downloads of the map fail where letter case counts"),
             need.file};
+}
+
+NeededFile neededFile(GameFolder& folder, const Need& need, const FoundFile* found) {
+    NeededFile needed{need.kind, need.path, {}, found != nullptr ? *found : FoundFile{}, {}};
+    if (found != nullptr)
+        needed.file = folder.fileName(found->path);
+    // The searched folder is what the found path has before the path asked for.
+    if (found != nullptr && found->path.size() > need.path.size())
+        needed.folder = found->path.substr(0, found->path.size() - need.path.size() - 1);
+    return needed;
 }
 
 // The first bytes of each file the server loads, read once however many maps need it.
@@ -568,6 +595,42 @@ std::vector<MapToRead> mapsToRead(const CheckSubject& subject, const std::string
     return maps;
 }
 
+// Reads each map and finds the files it needs, leaving each map's findings with it; `open`
+// gives a map's file, or throws what its open threw.
+void checkMaps(GameFolder& folder, std::vector<MapToRead>& maps,
+               const std::function<FileRanges&(const MapToRead&)>& open) {
+    Lookups lookups(folder, gameFolderName(folder));
+    for (MapToRead& map : maps)
+        readMap(folder, map, lookups, [&]() -> FileRanges& { return open(map); });
+    lookups.run();
+    for (MapToRead& map : maps)
+        readMapLists(folder, map, lookups);
+    lookups.run();
+    LoadedFiles loaded(folder);
+    for (MapToRead& map : maps) {
+        for (const Need& need : map.needs) {
+            const FoundFile* found = lookups.find(need.path);
+            if (map.detailed)
+                map.found.push_back(neededFile(folder, need, found));
+            if (found == nullptr || found->match != NameMatch::Exact)
+                map.findings.push_back(needFinding(folder, need, found));
+            if (found == nullptr || !need.loadedAs)
+                continue;
+            if (const std::string& problem = loaded.problem(need, *found); !problem.empty())
+                map.findings.push_back(
+                    {need.line, Severity::Error,
+                     need.what + ", " + folder.fileName(found->path) + ", " + problem, need.file});
+        }
+        // The map file's own first, then each file beside it in line order.
+        const std::string file = folder.fileName(map.path);
+        std::stable_sort(map.findings.begin(), map.findings.end(),
+                         [&](const Finding& a, const Finding& b) {
+                             return std::tuple(a.file != file, a.file, a.line) <
+                                    std::tuple(b.file != file, b.file, b.line);
+                         });
+    }
+}
+
 class MapFilesPass : public CheckPass {
 public:
     explicit MapFilesPass(bool all) : all_(all) {}
@@ -576,39 +639,16 @@ public:
         if (subject.folder == nullptr)
             return;
         GameFolder& folder = *subject.folder;
-        const std::string game = gameFolderName(folder);
-        std::vector<MapToRead> maps = mapsToRead(subject, game, all_);
-        Lookups lookups(folder, game);
+        std::vector<MapToRead> maps = mapsToRead(subject, gameFolderName(folder), all_);
         ReadAhead ahead(folder, maps);
-        for (MapToRead& map : maps)
-            readMap(folder, map, lookups, ahead);
-        lookups.run();
-        for (MapToRead& map : maps)
-            readMapLists(folder, map, lookups);
-        lookups.run();
-        LoadedFiles loaded(folder);
+        std::unique_ptr<FileRanges> file;
+        checkMaps(folder, maps, [&](const MapToRead&) -> FileRanges& {
+            file = ahead.next();
+            return *file;
+        });
         for (MapToRead& map : maps) {
-            for (const Need& need : map.needs) {
-                const FoundFile* found = lookups.find(need.path);
-                if (found == nullptr || found->match != NameMatch::Exact)
-                    map.findings.push_back(needFinding(folder, need, found));
-                if (found == nullptr || !need.loadedAs)
-                    continue;
-                if (const std::string& problem = loaded.problem(need, *found); !problem.empty())
-                    map.findings.push_back(
-                        {need.line, Severity::Error,
-                         need.what + ", " + folder.fileName(found->path) + ", " + problem,
-                         need.file});
-            }
             if (map.findings.empty())
                 continue;
-            // The map file's own first, then each file beside it in line order.
-            const std::string file = folder.fileName(map.path);
-            std::stable_sort(map.findings.begin(), map.findings.end(),
-                             [&](const Finding& a, const Finding& b) {
-                                 return std::tuple(a.file != file, a.file, a.line) <
-                                        std::tuple(b.file != file, b.file, b.line);
-                             });
             report.findings.insert(report.findings.end(),
                                    std::make_move_iterator(map.findings.begin()),
                                    std::make_move_iterator(map.findings.end()));
@@ -632,6 +672,17 @@ const CheckPass& mapFilesPass() {
 const CheckPass& allMapFilesPass() {
     static const MapFilesPass pass(true);
     return pass;
+}
+
+MapFilesCheck checkMapFiles(GameFolder& folder, const std::string& name, const std::string& path,
+                            FileRanges& file) {
+    std::vector<MapToRead> maps(1);
+    MapToRead& map = maps.front();
+    map.name = name;
+    map.path = path;
+    map.detailed = true;
+    checkMaps(folder, maps, [&](const MapToRead&) -> FileRanges& { return file; });
+    return {std::move(map.findings), std::move(map.found), std::move(map.reading)};
 }
 
 } // namespace rotaplan

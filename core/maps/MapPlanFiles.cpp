@@ -62,11 +62,18 @@ void readOverviewFiles(GameFolder& folder, const std::string& game, const std::s
 
 MapPlanFiles readMapPlanFiles(GameFolder& folder, const std::string& mapFile,
                               const std::string& name) {
+    return readMapPlanFiles(folder, *folder.openFile(mapFile), name, true);
+}
+
+MapPlanFiles readMapPlanFiles(GameFolder& folder, FileRanges& mapFile, const std::string& name,
+                              bool overview) {
     MapPlanFiles files;
-    const MapGeometry geometry = readMapGeometry(*folder.openFile(mapFile));
+    const MapGeometry geometry = readMapGeometry(mapFile);
     files.facts = mapFacts(geometry);
     files.plan = mapPlan(geometry, files.facts);
-    readOverviewFiles(folder, gameFolderName(folder), name, files);
+    files.problems = geometry.problems;
+    if (overview)
+        readOverviewFiles(folder, gameFolderName(folder), name, files);
     return files;
 }
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rotaplan {
 
@@ -16,6 +17,8 @@ namespace rotaplan {
 struct MapPlanFiles {
     MapFacts facts;
     MapPlan plan;
+    // What could not be read of the map file, as MapGeometry tells it.
+    std::vector<std::string> problems;
     std::optional<Overview> overview;
     std::string overviewImage; // the image file's bytes, with an overview
     // Why an overview the folder has is not used.
@@ -27,5 +30,8 @@ struct MapPlanFiles {
 // be read is left out, with the reason.
 MapPlanFiles readMapPlanFiles(GameFolder& folder, const std::string& mapFile,
                               const std::string& name);
+// The same from the map's file opened already; with `overview` false, no overview is looked for.
+MapPlanFiles readMapPlanFiles(GameFolder& folder, FileRanges& mapFile, const std::string& name,
+                              bool overview);
 
 } // namespace rotaplan

@@ -174,8 +174,14 @@ TEST_F(MainWindowLayoutTest, TheMenuHasItsEntriesAndOnlyTheAccessKeysMAndA) {
     }
     EXPECT_TRUE(QKeySequence::mnemonic(f.File1->title()).isEmpty());
     EXPECT_TRUE(QKeySequence::mnemonic(f.About1->text()).isEmpty());
-    for (QAction* action : f.findChildren<QAction*>())
-        EXPECT_TRUE(action->shortcuts().isEmpty()) << action->text().toStdString();
+    // The described commands have no shortcuts; the added ones bring their own.
+    const QList<QAction*> added = {f.MapFacts1};
+    for (QAction* action : f.findChildren<QAction*>()) {
+        if (!added.contains(action)) {
+            EXPECT_TRUE(action->shortcuts().isEmpty()) << action->text().toStdString();
+        }
+    }
+    EXPECT_EQ(f.MapFacts1->shortcuts(), QList{QKeySequence(Qt::CTRL | Qt::Key_I)});
 }
 
 } // namespace
