@@ -102,38 +102,47 @@ TEST_F(SftpTest, ASaveInPlaceKilledAtAnyMomentIsFoundWholeOrPutBack) {
     ASSERT_TRUE(readBytes(shared) == longText);
     EXPECT_EQ(copiesKept(), 0u);
 
+    // On a busy machine the connection's start can swallow a round's kills; the next round
+    // kills between the points of the last, until one has come while the file was written.
     constexpr int kKills = 8;
+    constexpr int kRounds = 3;
+    int kills = 0;
     int mixed = 0;
-    for (int kill = 1; kill <= kKills; ++kill) {
-        SCOPED_TRACE("killed after " + std::to_string(kill) + "/" + std::to_string(kKills + 1) +
-                     " of the save's time");
-        saveKilledAfter(whole * kill / (kKills + 1));
-        const std::string left = settled(shared);
-        if (left != shortText && left != longText) {
-            ++mixed;
-            cli::NetworkFolderAccess folders(prompter_, {.sftp = with, .ftp = {}});
-            const ProgramOutcome checked = runCli({"check", "--lines-only", where}, folders);
-            EXPECT_EQ(checked.exitCode, 1);
-            EXPECT_NE(checked.out.find(where + "/mapcycle.txt: warning: a save was interrupted "
-                                               "part-way"),
-                      std::string::npos)
-                << checked.out;
-            EXPECT_TRUE(readBytes(shared) == left);
-            const ProgramOutcome fixed = runCli({"check", "--lines-only", "--fix", where}, folders);
-            EXPECT_NE(fixed.out.find(where + "/mapcycle.txt: fixed: put back the content "
-                                             "from before an interrupted save"),
-                      std::string::npos)
-                << fixed.out;
-        } else {
-            opener->open(where)->interruptedSave(true);
+    for (int round = 0; round < kRounds && mixed == 0; ++round) {
+        for (int kill = 1; kill <= kKills && (round == 0 || mixed == 0); ++kill) {
+            ++kills;
+            const int at = kill * kRounds + round;
+            SCOPED_TRACE("killed after " + std::to_string(at) + "/" +
+                         std::to_string((kKills + 1) * kRounds) + " of the save's time");
+            saveKilledAfter(whole * at / ((kKills + 1) * kRounds));
+            const std::string left = settled(shared);
+            if (left != shortText && left != longText) {
+                ++mixed;
+                cli::NetworkFolderAccess folders(prompter_, {.sftp = with, .ftp = {}});
+                const ProgramOutcome checked = runCli({"check", "--lines-only", where}, folders);
+                EXPECT_EQ(checked.exitCode, 1);
+                EXPECT_NE(checked.out.find(where + "/mapcycle.txt: warning: a save was interrupted "
+                                                   "part-way"),
+                          std::string::npos)
+                    << checked.out;
+                EXPECT_TRUE(readBytes(shared) == left);
+                const ProgramOutcome fixed =
+                    runCli({"check", "--lines-only", "--fix", where}, folders);
+                EXPECT_NE(fixed.out.find(where + "/mapcycle.txt: fixed: put back the content "
+                                                 "from before an interrupted save"),
+                          std::string::npos)
+                    << fixed.out;
+            } else {
+                opener->open(where)->interruptedSave(true);
+            }
+            const std::string now = readBytes(shared);
+            EXPECT_TRUE(now == shortText || now == longText) << now.size() << " bytes";
+            EXPECT_TRUE(stdfs::is_symlink(cycleFile()));
+            EXPECT_EQ(copiesKept(), 0u);
         }
-        const std::string now = readBytes(shared);
-        EXPECT_TRUE(now == shortText || now == longText) << now.size() << " bytes";
-        EXPECT_TRUE(stdfs::is_symlink(cycleFile()));
-        EXPECT_EQ(copiesKept(), 0u);
     }
     EXPECT_GT(mixed, 0) << "no kill came while the file was written";
-    std::printf("%d of %d kills left the file part new, part old\n", mixed, kKills);
+    std::printf("%d of %d kills left the file part new, part old\n", mixed, kills);
 }
 
 } // namespace
