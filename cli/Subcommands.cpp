@@ -1,6 +1,7 @@
 #include "cli/Subcommands.h"
 
 #include "cli/CheckSubcommand.h"
+#include "cli/ResSubcommand.h"
 
 namespace rotaplan::cli {
 
@@ -11,6 +12,7 @@ template <class Command> std::unique_ptr<Subcommand> make() { return std::make_u
 const SubcommandRow kSubcommands[] = {
     {"check", "Checks the rotation against the maps folder, in the terminal",
      make<CheckSubcommand>},
+    {"res", "Lists or writes what players must download for each map", make<ResSubcommand>},
 };
 
 } // namespace

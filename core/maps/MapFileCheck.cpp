@@ -5,6 +5,7 @@
 #include "core/maps/FileHeaders.h"
 #include "core/maps/MapFile.h"
 #include "core/maps/MapNeeds.h"
+#include "core/maps/ServerFiles.h"
 #include "core/rotation/CycleFile.h"
 #include "core/rotation/MapIndex.h"
 #include "core/rotation/RotationReading.h"
@@ -29,7 +30,6 @@ constexpr std::size_t kMapNameLimit = 32;
 constexpr std::size_t kMapsAhead = 16;
 // More than any list of downloads or detail textures holds; a larger file is read this far.
 constexpr std::size_t kListFileLimit = 1024 * 1024;
-constexpr std::string_view kBlanks = " \t";
 
 // What a missing file costs.
 enum class Stake {
@@ -59,92 +59,6 @@ struct MapToRead {
     std::vector<Need> needs;
 };
 
-// The folders the server searches, in its order, for a game folder of this name (the game's
-// add-on folder only where add-ons are on, which a dedicated server never turns on), "" the
-// server's own folder.
-std::vector<std::string> searchedFolders(const std::string& game) {
-    return {game + "_hd", game, game + "_downloads", "valve_hd", "", "valve"};
-}
-
-// The path as the server's file system takes it: '/' for '\\', a doubled '/' once.
-std::string filePath(std::string_view prefix, std::string_view name) {
-    std::string path;
-    path.reserve(prefix.size() + name.size());
-    for (const std::string_view part : {prefix, name}) {
-        for (char c : part) {
-            if (c == '\\')
-                c = '/';
-            if (c != '/' || !path.ends_with('/'))
-                path += c;
-        }
-    }
-    return path;
-}
-
-// Every file asked for, in each folder the server searches, found with one call to the folder
-// for each batch.
-class Lookups {
-public:
-    Lookups(GameFolder& folder, const std::string& game)
-        : folder_(folder), searched_(searchedFolders(game)) {}
-
-    void want(const std::string& path) {
-        if (!isFolderRelativePath(path))
-            return;
-        const auto [at, added] = known_.try_emplace(path);
-        if (!added)
-            return;
-        at->second.resize(searched_.size());
-        for (const std::string& folder : searched_) {
-            pending_.push_back(folder.empty() ? path : folder + '/' + path);
-            pendingFiles_.push_back(&at->second);
-        }
-    }
-
-    void run() {
-        if (pending_.empty())
-            return;
-        const std::vector<FoundFile> found = folder_.findFiles(pending_);
-        for (std::size_t i = 0; i < pending_.size(); ++i)
-            (*pendingFiles_[i])[i % searched_.size()] = found[i];
-        pending_.clear();
-        pendingFiles_.clear();
-    }
-
-    // The file as the server finds it: the first with the letter case asked for in the search
-    // order, or else the first in other letter case; nothing when there is neither.
-    const FoundFile* find(const std::string& path) const {
-        const auto at = known_.find(path);
-        if (at == known_.end())
-            return nullptr;
-        const FoundFile* otherCase = nullptr;
-        for (const FoundFile& file : at->second) {
-            if (!file.regularFile)
-                continue;
-            if (file.match == NameMatch::Exact)
-                return &file;
-            if (otherCase == nullptr)
-                otherCase = &file;
-        }
-        return otherCase;
-    }
-
-private:
-    GameFolder& folder_;
-    std::vector<std::string> searched_;
-    // Each path's file in each searched folder, in their order.
-    std::unordered_map<std::string, std::vector<FoundFile>> known_;
-    std::vector<std::string> pending_;
-    std::vector<std::vector<FoundFile>*> pendingFiles_;
-};
-
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) + 1 - first);
-}
-
 // The needs of one map, each path once whatever its letter case.
 class NeedList {
 public:
@@ -158,7 +72,7 @@ public:
              std::size_t line = 0, const std::string* file = nullptr) {
         if (name.empty())
             return false;
-        std::string path = filePath(prefix, name);
+        std::string path = serverFilePath(prefix, name);
         if (!seen_.insert(fs::lowerAscii(path)).second)
             return false;
         Need& need = map_.needs.emplace_back();
@@ -332,7 +246,7 @@ private:
     std::size_t ahead_ = 0;
 };
 
-void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups, ReadAhead& ahead) {
+void readMap(GameFolder& folder, MapToRead& map, ServerFileLookups& lookups, ReadAhead& ahead) {
     const std::string file = folder.fileName(map.path);
     auto error = [&](std::string message) {
         map.findings.push_back({0, Severity::Error, std::move(message), file});
@@ -371,46 +285,12 @@ void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups, ReadAhead& ah
     lookups.want("overviews/" + map.name + ".txt");
 }
 
-bool isRefusedDownload(std::string_view entry) {
-    const std::size_t dot = entry.find_last_of("./");
-    if (dot == std::string_view::npos || entry[dot] != '.')
-        return false;
-    const std::string extension = fs::lowerAscii(entry.substr(dot));
-    for (const char* refused : {".cfg", ".lst", ".exe", ".vbs", ".com", ".bat", ".dll"}) {
-        if (extension == refused)
-            return true;
-    }
-    return false;
-}
-
-// Each line of a list file as its handler takes it, numbered from 1, with `//` comments gone.
-template <typename Visit> void forEachListLine(std::string_view text, Visit&& visit) {
-    std::size_t number = 0;
-    forEachLine(text, [&](std::string_view line, std::string_view) {
-        ++number;
-        line = trimmed(line.substr(0, line.find("//")));
-        if (!line.empty())
-            visit(number, line);
-    });
-}
-
 void addResourceNeeds(const std::string& text, const std::string& file, MapToRead& map,
                       NeedList& needs) {
-    forEachListLine(text, [&](std::size_t line, std::string_view entry) {
-        if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"')
-            entry = entry.substr(1, entry.size() - 2);
+    forEachResourceEntry(text, [&](std::size_t line, std::string_view entry) {
         const std::string shown = quotedText(entry);
-        if (entry.find("..") != std::string_view::npos ||
-            entry.find_first_of(":\\") != std::string_view::npos) {
-            map.findings.push_back({line, Severity::Warning,
-                                    shown + ": the server refuses to send a path with '..', ':' "
-                                            "or '\\', so players' downloads of the map fail",
-                                    file});
-        } else if (isRefusedDownload(entry)) {
-            map.findings.push_back({line, Severity::Warning,
-                                    shown + ": the server refuses to send " +
-                                        fs::lowerAscii(entry.substr(entry.rfind('.'))) + " files",
-                                    file});
+        if (const std::string refusal = downloadRefusal(entry); !refusal.empty()) {
+            map.findings.push_back({line, Severity::Warning, shown + ": " + refusal, file});
         } else {
             needs.add(
                 "", entry, Stake::Download,
@@ -424,17 +304,11 @@ void addResourceNeeds(const std::string& text, const std::string& file, MapToRea
 }
 
 void addDetailNeeds(const std::string& text, const std::string& file, NeedList& needs) {
-    // Each line: a texture of the map, its detail texture, and two scales.
-    forEachListLine(text, [&](std::size_t line, std::string_view entry) {
-        const std::size_t gap = entry.find_first_of(kBlanks);
-        if (gap == std::string_view::npos)
-            return;
-        const std::string_view rest = trimmed(entry.substr(gap));
-        const std::string name = std::string(rest.substr(0, rest.find_first_of(kBlanks))) + ".tga";
+    forEachDetailTexture(text, [&](std::size_t line, const std::string& image) {
         needs.add(
-            "gfx/", name, Stake::Players,
+            "", image, Stake::Players,
             [&](Need& need) {
-                need.what = "detail texture gfx/" + shownText(name);
+                need.what = "detail texture " + shownText(image);
                 need.consequence = kPlayersMissIt;
             },
             line, &file);
@@ -442,7 +316,7 @@ void addDetailNeeds(const std::string& text, const std::string& file, NeedList& 
 }
 
 // The files beside the map, once the first lookups tell which exist.
-void readMapLists(GameFolder& folder, MapToRead& map, Lookups& lookups) {
+void readMapLists(GameFolder& folder, MapToRead& map, ServerFileLookups& lookups) {
     NeedList needs(map, folder.fileName(map.path));
     const std::size_t first = map.needs.size();
     auto read = [&](const FoundFile& found, auto&& add) {
@@ -578,7 +452,7 @@ public:
         GameFolder& folder = *subject.folder;
         const std::string game = gameFolderName(folder);
         std::vector<MapToRead> maps = mapsToRead(subject, game, all_);
-        Lookups lookups(folder, game);
+        ServerFileLookups lookups(folder, game);
         ReadAhead ahead(folder, maps);
         for (MapToRead& map : maps)
             readMap(folder, map, lookups, ahead);
