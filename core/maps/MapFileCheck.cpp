@@ -3,6 +3,7 @@
 #include "core/folders/GameFiles.h"
 #include "core/folders/GameFolder.h"
 #include "core/maps/FileHeaders.h"
+#include "core/maps/MapDownloads.h"
 #include "core/maps/MapFile.h"
 #include "core/maps/MapNeeds.h"
 #include "core/maps/ServerFiles.h"
@@ -57,6 +58,11 @@ struct MapToRead {
     std::vector<std::size_t> lines;
     std::vector<Finding> findings;
     std::vector<Need> needs;
+    // Its place among the download lists, when its entities were read.
+    std::optional<std::size_t> downloads = std::nullopt;
+    // Its .res, when it has one: the file, and each entry the server sends, with its line.
+    std::string resFile = {};
+    std::vector<std::pair<std::size_t, std::string>> resEntries = {};
 };
 
 // The needs of one map, each path once whatever its letter case.
@@ -246,7 +252,8 @@ private:
     std::size_t ahead_ = 0;
 };
 
-void readMap(GameFolder& folder, MapToRead& map, ServerFileLookups& lookups, ReadAhead& ahead) {
+void readMap(GameFolder& folder, MapToRead& map, ServerFileLookups& lookups, ReadAhead& ahead,
+             DownloadLists& downloads, std::size_t& listed) {
     const std::string file = folder.fileName(map.path);
     auto error = [&](std::string message) {
         map.findings.push_back({0, Severity::Error, std::move(message), file});
@@ -268,6 +275,8 @@ void readMap(GameFolder& folder, MapToRead& map, ServerFileLookups& lookups, Rea
                 error(std::move(message));
             NeedList needs(map, file);
             addNeeds(reading.needs, needs);
+            downloads.addMap(map.name, reading.needs);
+            map.downloads = listed++;
             addSlotFinding(map, file, reading.needs);
             addEntitiesFinding(map, file, reading.needs.entities);
         }
@@ -292,6 +301,7 @@ void addResourceNeeds(const std::string& text, const std::string& file, MapToRea
         if (const std::string refusal = downloadRefusal(entry); !refusal.empty()) {
             map.findings.push_back({line, Severity::Warning, shown + ": " + refusal, file});
         } else {
+            map.resEntries.emplace_back(line, entry);
             needs.add(
                 "", entry, Stake::Download,
                 [&](Need& need) {
@@ -331,6 +341,7 @@ void readMapLists(GameFolder& folder, MapToRead& map, ServerFileLookups& lookups
     };
     if (const FoundFile* res = lookups.find(mapsFolderFile(map.name + ".res")))
         read(*res, [&](const std::string& text, const std::string& file) {
+            map.resFile = file;
             addResourceNeeds(text, file, map, needs);
         });
     if (const FoundFile* detail = lookups.find(mapsFolderFile(map.name + "_detail.txt")))
@@ -350,6 +361,47 @@ void readMapLists(GameFolder& folder, MapToRead& map, ServerFileLookups& lookups
     }
     for (std::size_t i = first; i < map.needs.size(); ++i)
         lookups.want(map.needs[i].path);
+}
+
+// What the map's .res lacks of the files a client needs, and what it lists that the map
+// doesn't need (an entry the server lacks has its warning already).
+void addResourceFindings(MapToRead& map, const MapDownloads& list,
+                         const ServerFileLookups& lookups) {
+    std::unordered_set<std::string> listed;
+    for (const auto& [line, entry] : map.resEntries) {
+        std::string path = serverFilePath("", entry);
+        std::string lowered = fs::lowerAscii(path);
+        if (!list.needed.contains(lowered) && lookups.find(path) != nullptr)
+            map.findings.push_back(
+                {line, Severity::Note,
+                 "download " + quotedText(entry) +
+                     " is no file the map needs: its players download it for nothing",
+                 map.resFile});
+        listed.insert(std::move(lowered));
+    }
+    std::vector<std::string> others;
+    for (const std::string& file : list.files) {
+        if (listed.contains(fs::lowerAscii(file)))
+            continue;
+        if (file.find('/') == std::string::npos && fs::lowerAscii(file).ends_with(".wad"))
+            map.findings.push_back({0, Severity::Warning,
+                                    "lacks the WAD " + quotedText(file) +
+                                        " that the map's world names: a client without it "
+                                        "refuses the map (unless every client has it: a file "
+                                        "of the stock install)",
+                                    map.resFile});
+        else
+            others.push_back(quotedText(file));
+    }
+    if (others.empty())
+        return;
+    std::string message = "lacks " + std::to_string(others.size()) + " file" +
+                          (others.size() > 1 ? "s" : "") +
+                          " the map needs, which players without them never get (unless every "
+                          "client has them: files of the stock install):";
+    for (std::size_t i = 0; i < others.size(); ++i)
+        message += (i > 0 ? ", " : " ") + others[i];
+    map.findings.push_back({0, Severity::Warning, std::move(message), map.resFile});
 }
 
 Finding needFinding(GameFolder& folder, const Need& need, const FoundFile* found) {
@@ -453,13 +505,22 @@ public:
         const std::string game = gameFolderName(folder);
         std::vector<MapToRead> maps = mapsToRead(subject, game, all_);
         ServerFileLookups lookups(folder, game);
+        const StockFiles noStock;
+        DownloadLists downloads(folder, lookups, noStock);
+        std::size_t listed = 0;
         ReadAhead ahead(folder, maps);
         for (MapToRead& map : maps)
-            readMap(folder, map, lookups, ahead);
+            readMap(folder, map, lookups, ahead, downloads, listed);
         lookups.run();
         for (MapToRead& map : maps)
             readMapLists(folder, map, lookups);
+        downloads.readLists();
         lookups.run();
+        const std::vector<MapDownloads> lists = downloads.take();
+        for (MapToRead& map : maps) {
+            if (map.downloads && !map.resFile.empty())
+                addResourceFindings(map, lists[*map.downloads], lookups);
+        }
         LoadedFiles loaded(folder);
         for (MapToRead& map : maps) {
             for (const Need& need : map.needs) {
