@@ -5,7 +5,6 @@
 #include "cli/UsageError.h"
 #include "core/folders/GameFiles.h"
 #include "core/maps/MapDownloads.h"
-#include "core/rotation/CycleFile.h"
 #include "core/rotation/RotationReading.h"
 #include "core/settings/Settings.h"
 #include "fs/AccessError.h"
@@ -63,19 +62,6 @@ std::vector<std::string> stockFiles(const std::string& gameFolder) {
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-// The maps the rotation names, each once, as the game library reads it.
-std::vector<std::string> rotationMaps(GameFolder& folder) {
-    const LoadedCycleFile cycle = folder.readCycleFile();
-    std::vector<std::string> maps;
-    std::unordered_set<std::string> seen;
-    readRotation(readCycleText(cycle.bytes), [&](const RotationEntry& entry) {
-        std::string map(mapNameRead(entry.map.text));
-        if (seen.insert(fs::lowerAscii(map)).second)
-            maps.push_back(std::move(map));
-    });
-    return maps;
 }
 
 // The .res with the entries it lacks added at its end, in its own line ends.
@@ -141,7 +127,9 @@ int ResSubcommand::execute(const std::string& shownName, Context& context) {
             return kExitFailure;
         }
         folder = context.folders.opener().open(address);
-        lists = mapDownloads(*folder, maps_.empty() ? rotationMaps(*folder) : maps_, stock);
+        lists = mapDownloads(
+            *folder, maps_.empty() ? rotationMapNames(folder->readCycleFile().bytes) : maps_,
+            stock);
     } catch (const std::exception& error) {
         context.err << prefix << error.what() << '\n';
         return kExitFailure;
