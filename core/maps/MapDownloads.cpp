@@ -2,6 +2,7 @@
 
 #include "core/folders/GameFiles.h"
 #include "core/maps/MapFile.h"
+#include "core/maps/MapReadAhead.h"
 #include "fs/AsciiCase.h"
 
 #include <algorithm>
@@ -128,10 +129,13 @@ std::vector<MapDownloads> mapDownloads(GameFolder& folder, const std::vector<std
     const std::string game = gameFolderName(folder);
     ServerFileLookups lookups(folder, game);
     DownloadLists lists(folder, lookups, stock);
+    std::vector<std::string> paths;
+    for (const std::string& map : maps)
+        paths.push_back(game + "/" + mapFileOf(map));
+    MapReadAhead ahead(folder, paths);
     for (const std::string& map : maps) {
         try {
-            const MapFileContents contents =
-                readMapFile(*folder.openFile(game + "/" + mapFileOf(map)));
+            const MapFileContents contents = readMapFile(*ahead.next());
             if (contents.entitiesRead)
                 lists.addMap(map, readMapNeeds(contents).needs);
             else

@@ -6,6 +6,7 @@
 #include "core/maps/MapDownloads.h"
 #include "core/maps/MapFile.h"
 #include "core/maps/MapNeeds.h"
+#include "core/maps/MapReadAhead.h"
 #include "core/maps/ServerFiles.h"
 #include "core/rotation/CycleFile.h"
 #include "core/rotation/MapIndex.h"
@@ -14,7 +15,6 @@
 #include "fs/AsciiCase.h"
 
 #include <algorithm>
-#include <deque>
 #include <exception>
 #include <new>
 #include <optional>
@@ -27,8 +27,6 @@ namespace rotaplan {
 namespace {
 
 constexpr std::size_t kMapNameLimit = 32;
-// Maps whose reads are under way ahead of the one being read.
-constexpr std::size_t kMapsAhead = 16;
 // More than any list of downloads or detail textures holds; a larger file is read this far.
 constexpr std::size_t kListFileLimit = 1024 * 1024;
 
@@ -199,60 +197,7 @@ void addEntitiesFinding(MapToRead& map, const std::string& file, std::size_t ent
                             file});
 }
 
-// Opens the maps ahead of the one being read and starts their reads, so that the disk works on
-// the next maps while the pass works on one.
-class ReadAhead {
-public:
-    ReadAhead(GameFolder& folder, const std::vector<MapToRead>& maps)
-        : folder_(folder), maps_(maps) {}
-
-    // The next map's file, opened; throws what its open threw.
-    std::unique_ptr<FileRanges> next() {
-        while (opened_.size() < kMapsAhead && ahead_ < maps_.size()) {
-            Opened& opened = opened_.emplace_back();
-            try {
-                opened.file = folder_.openFile(maps_[ahead_].path);
-                opened.file->prefetch(0, kHeaderAhead);
-            } catch (const std::exception&) {
-                opened.error = std::current_exception();
-            }
-            ++ahead_;
-        }
-        // The headers asked for first are in by now: their lumps can be asked for.
-        for (std::size_t i = 0; i < opened_.size() && i < kMapsAhead / 2; ++i) {
-            Opened& opened = opened_[i];
-            if (opened.file && !opened.lumpsAsked) {
-                opened.lumpsAsked = true;
-                try {
-                    prefetchMapFile(*opened.file);
-                } catch (const std::exception&) {
-                    // The read proper meets the failure again, and reports it.
-                }
-            }
-        }
-        Opened taken = std::move(opened_.front());
-        opened_.pop_front();
-        if (taken.error)
-            std::rethrow_exception(taken.error);
-        return std::move(taken.file);
-    }
-
-private:
-    static constexpr std::uint64_t kHeaderAhead = 4096;
-
-    struct Opened {
-        std::unique_ptr<FileRanges> file;
-        std::exception_ptr error;
-        bool lumpsAsked = false;
-    };
-
-    GameFolder& folder_;
-    const std::vector<MapToRead>& maps_;
-    std::deque<Opened> opened_; // the next map's first
-    std::size_t ahead_ = 0;
-};
-
-void readMap(GameFolder& folder, MapToRead& map, ServerFileLookups& lookups, ReadAhead& ahead,
+void readMap(GameFolder& folder, MapToRead& map, ServerFileLookups& lookups, MapReadAhead& ahead,
              DownloadLists& downloads, std::size_t& listed) {
     const std::string file = folder.fileName(map.path);
     auto error = [&](std::string message) {
@@ -508,7 +453,10 @@ public:
         const StockFiles noStock;
         DownloadLists downloads(folder, lookups, noStock);
         std::size_t listed = 0;
-        ReadAhead ahead(folder, maps);
+        std::vector<std::string> paths;
+        for (const MapToRead& map : maps)
+            paths.push_back(map.path);
+        MapReadAhead ahead(folder, paths);
         for (MapToRead& map : maps)
             readMap(folder, map, lookups, ahead, downloads, listed);
         lookups.run();

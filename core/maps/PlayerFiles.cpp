@@ -3,6 +3,7 @@
 #include "core/folders/GameFiles.h"
 #include "core/maps/MapFile.h"
 #include "core/maps/MapNeeds.h"
+#include "core/maps/MapReadAhead.h"
 #include "core/maps/ServerFiles.h"
 #include "fs/AsciiCase.h"
 
@@ -26,12 +27,15 @@ std::vector<PlayerFile> playerFiles(GameFolder& folder, const std::vector<std::s
         lookups.want(path);
         wanted.push_back(std::move(path));
     };
+    std::vector<std::string> paths;
+    for (const std::string& map : maps)
+        paths.push_back(game + "/" + mapFileOf(map));
+    MapReadAhead ahead(folder, paths);
     for (const std::string& map : maps) {
         want(mapFileOf(map));
         lookups.want(mapsFolderFile(map + ".res"));
         try {
-            const MapFileContents contents =
-                readMapFile(*folder.openFile(game + "/" + mapFileOf(map)));
+            const MapFileContents contents = readMapFile(*ahead.next());
             if (!contents.entitiesRead)
                 continue;
             const MapNeeds needs = readMapNeeds(contents).needs;
