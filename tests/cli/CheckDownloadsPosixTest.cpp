@@ -39,21 +39,16 @@ protected:
         testing::MapDescription map;
         map.entities = kMap;
         mapBytes = testing::mapFileBytes(map);
-        put("cstrike/maps/de_a.bsp", mapBytes);
-        put("cstrike/maps/de_a.res", "// sky\ngfx/env/skyup.tga\nsound/ambience/wind.wav\n");
-        put("cstrike/models/Guard.mdl", testing::modelBytes());
-        put("valve/sound/ambience/wind.wav", std::string(7, 'w'));
-        put("cstrike/gfx/env/skyup.tga", std::string(3, 's'));
+        putFile("cstrike/maps/de_a.bsp", mapBytes);
+        putFile("cstrike/maps/de_a.res", "// sky\ngfx/env/skyup.tga\nsound/ambience/wind.wav\n");
+        putFile("cstrike/models/Guard.mdl", testing::modelBytes());
+        putFile("valve/sound/ambience/wind.wav", std::string(7, 'w'));
+        putFile("cstrike/gfx/env/skyup.tga", std::string(3, 's'));
         // The mirror has the map, the model only in lower case, the sound in another size,
         // and no sky.
         server.serve("mirror/maps/de_a.bsp", mapBytes.size());
         server.serve("mirror/models/guard.mdl", testing::modelBytes().size());
         server.serve("mirror/sound/ambience/wind.wav", 6);
-    }
-
-    void put(const std::string& path, const std::string& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(dir.file(path)).parent_path());
-        writeBytes(dir.file(path), bytes);
     }
 
     ProgramOutcome run(const Lines& args) {
@@ -73,7 +68,7 @@ protected:
 
 TEST_F(CheckDownloadsTest, NamesEachFaultOfTheMirrorThatServerCfgNames) {
     const std::string mirror = server.origin() + "/mirror";
-    put("cstrike/server.cfg", "hostname \"x\"\nsv_downloadurl \"" + mirror + "\"\n");
+    putFile("cstrike/server.cfg", "hostname \"x\"\nsv_downloadurl \"" + mirror + "\"\n");
     const ProgramOutcome outcome = run({"--downloads", "cstrike"});
     EXPECT_EQ(mirrorLines(outcome.out),
               mirror +
@@ -116,7 +111,7 @@ TEST_F(CheckDownloadsTest, AMirrorGivenOrNamedNowhere) {
     const ProgramOutcome unnamed = run({"--downloads", "cstrike"});
     EXPECT_EQ(unnamed.exitCode, 2);
     EXPECT_NE(unnamed.err.find("cstrike/server.cfg"), std::string::npos) << unnamed.err;
-    put("cstrike/server.cfg", "// no mirror\n");
+    putFile("cstrike/server.cfg", "// no mirror\n");
     EXPECT_EQ(run({"--downloads", "cstrike"}).err,
               "rotaplan-cli check: cstrike/server.cfg sets no sv_downloadurl: give the mirror as "
               "--downloads=URL\n");

@@ -85,13 +85,7 @@ protected:
         sky.entities = kSkyMap;
         writeBytes(dir.file("cstrike/maps/de_sky.bsp"), mapFileBytes(sky));
         for (const auto& [path, bytes] : kSkyFiles)
-            put(path, bytes);
-    }
-
-    // The file and the folders it lies in.
-    void put(const std::string& path, const std::string& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(dir.file(path)).parent_path());
-        writeBytes(dir.file(path), bytes);
+            putFile(path, bytes);
     }
 
     ProgramOutcome run(const Lines& args) {
@@ -125,7 +119,7 @@ TEST_F(ResSubcommandTest, WithoutMapsListsEachMapOfTheRotation) {
 TEST_F(ResSubcommandTest, StockListOfACleanInstallLeavesItsFilesOut) {
     for (const char* path : {"clean/cstrike/cstrike.wad", "clean/cstrike/gfx/env/NightUp.tga",
                              "clean/valve/gfx/env/nightdn.tga", "clean/valve/halflife.wad"})
-        put(path, "");
+        putFile(path, "");
     const ProgramOutcome listed = run({"--stock-list", "clean/cstrike"});
     EXPECT_EQ(listed.out, "cstrike.wad\ngfx/env/NightUp.tga\ngfx/env/nightdn.tga\nhalflife.wad\n");
     EXPECT_EQ(listed.exitCode, 0);
