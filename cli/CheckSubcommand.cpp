@@ -1,6 +1,8 @@
 #include "cli/CheckSubcommand.h"
 
 #include "cli/CheckOutput.h"
+#include "cli/DownloadsCheck.h"
+#include "cli/ExitStatus.h"
 #include "cli/FolderAccess.h"
 #include "cli/UsageError.h"
 #include "core/settings/Settings.h"
@@ -8,6 +10,7 @@
 
 #include <CLI/App.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -26,10 +29,13 @@ constexpr const char* kExitStatus =
     "Exit status: 0 when nothing is above a note, 1 when there is a warning or an error,\n"
     "2 when the folder or the file cannot be read or written.";
 
+// What --downloads without a URL leaves: the mirror is the one server.cfg names.
+constexpr const char* kMirrorOfTheServer = "-";
+
 } // namespace
 
 std::string_view CheckSubcommand::synopsis() const {
-    return "[--unused] [--all-maps | --lines-only] [--fix] [GAME_FOLDER]";
+    return "[--unused] [--all-maps | --lines-only] [--fix] [--downloads[=URL]] [GAME_FOLDER]";
 }
 
 void CheckSubcommand::define(CLI::App& command, FolderAccess& folders) {
@@ -44,6 +50,10 @@ void CheckSubcommand::define(CLI::App& command, FolderAccess& folders) {
     command.add_flag("--fix", request_.fix,
                      "make every fix that has exactly one answer, save the file and print what\n"
                      "changed; without it nothing is written");
+    command.add_flag(std::string("--downloads{") + kMirrorOfTheServer + "}", downloads_,
+                     "also ask the download mirror, at URL with --downloads=URL, else the one\n"
+                     "sv_downloadurl names in server.cfg, for every file a player may fetch for\n"
+                     "the rotation's maps");
     command.add_option("GAME_FOLDER", folders_);
     folders.addOptions(command);
 }
@@ -71,7 +81,13 @@ int CheckSubcommand::execute(const std::string& shownName, Context& context) {
     } catch (const std::exception& error) {
         return output.failure(error.what());
     }
-    return output.report(checkFolder(request_, *folder), address, folder->cycleFileName());
+    const int status =
+        output.report(checkFolder(request_, *folder), address, folder->cycleFileName());
+    if (downloads_.empty() || status == kExitFailure)
+        return status;
+    const int mirror = checkDownloads(downloads_ == kMirrorOfTheServer ? std::string() : downloads_,
+                                      *folder, shownName + ": ", context.out, context.err);
+    return std::max(status, mirror);
 }
 
 } // namespace rotaplan::cli

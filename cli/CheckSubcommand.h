@@ -20,6 +20,8 @@ private:
     CheckRequest request_;
     // More than one only to say so.
     std::vector<std::string> folders_;
+    // The download mirror to check: kMirrorOfTheServer for sv_downloadurl's.
+    std::string downloads_;
 };
 
 } // namespace rotaplan::cli

@@ -2,6 +2,7 @@
 
 #include "cli/CheckSubcommand.h"
 #include "cli/InfoSubcommand.h"
+#include "cli/ResSubcommand.h"
 
 namespace rotaplan::cli {
 
@@ -13,6 +14,7 @@ const SubcommandRow kSubcommands[] = {
     {"check", "Checks the rotation against the maps folder, in the terminal",
      make<CheckSubcommand>},
     {"info", "Tells the facts of maps and draws their plan, in the terminal", make<InfoSubcommand>},
+    {"res", "Lists or writes what players must download for each map", make<ResSubcommand>},
 };
 
 } // namespace

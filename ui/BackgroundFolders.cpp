@@ -102,19 +102,10 @@ public:
         return run<LoadedCycleFile>([](GameFolder& folder) { return folder.readCycleFile(); });
     }
     FileStamp replaceCycleFile(const ContentPieces& content, const FileStamp* expected) override {
-        // Taken whole here: the lists it comes from belong to this thread.
-        std::string bytes;
-        content([&bytes](std::string_view piece) {
-            bytes += piece;
-            return true;
-        });
-        std::optional<FileStamp> stamp;
-        if (expected)
-            stamp = *expected;
-        return run<FileStamp>([bytes = std::move(bytes), stamp](GameFolder& folder) {
-            return folder.replaceCycleFile([&bytes](const PutPiece& put) { return put(bytes); },
-                                           stamp ? &*stamp : nullptr);
-        });
+        return replace(content, expected,
+                       [](GameFolder& folder, const ContentPieces& whole, const FileStamp* stamp) {
+                           return folder.replaceCycleFile(whole, stamp);
+                       });
     }
     std::unique_ptr<MapsListing> listMaps(const std::string& mask) override {
         return run<std::unique_ptr<MapsListing>>(
@@ -138,11 +129,41 @@ public:
             shared_, run<std::unique_ptr<FileRanges>>(
                          [path](GameFolder& folder) { return folder.openFile(path); }));
     }
+    LoadedFile readFile(const std::string& path) override {
+        return run<LoadedFile>([path](GameFolder& folder) { return folder.readFile(path); });
+    }
+    FileStamp replaceFile(const std::string& path, const ContentPieces& content,
+                          const FileStamp* expected) override {
+        return replace(
+            content, expected,
+            [path](GameFolder& folder, const ContentPieces& whole, const FileStamp* stamp) {
+                return folder.replaceFile(path, whole, stamp);
+            });
+    }
     void cancel() override { shared_->folder->cancel(); }
 
 private:
     template <typename Result> Result run(std::function<Result(GameFolder&)> call) {
         return runOnWorkThread<Result>(shared_, std::move(call));
+    }
+
+    // The content taken whole here, since what it comes from belongs to this thread, and the
+    // stamp copied, for a save that may outlive the caller's wait.
+    template <typename Save>
+    FileStamp replace(const ContentPieces& content, const FileStamp* expected, Save save) {
+        std::string bytes;
+        content([&bytes](std::string_view piece) {
+            bytes += piece;
+            return true;
+        });
+        std::optional<FileStamp> stamp;
+        if (expected)
+            stamp = *expected;
+        return run<FileStamp>([bytes = std::move(bytes), stamp, save](GameFolder& folder) {
+            return save(
+                folder, [&bytes](const PutPiece& put) { return put(bytes); },
+                stamp ? &*stamp : nullptr);
+        });
     }
 
     const std::string address_;

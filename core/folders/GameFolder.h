@@ -16,11 +16,12 @@ using fs::ContentPieces;
 using fs::FileStamp;
 using fs::PutPiece;
 
-// mapcycle.txt as it was read, and the stamp that tells later whether it still is.
-struct LoadedCycleFile {
+// A file as it was read, and the stamp that tells later whether it still is.
+struct LoadedFile {
     std::string bytes;
     FileStamp stamp;
 };
+using LoadedCycleFile = LoadedFile;
 
 // What a save written in place and killed part-way left of mapcycle.txt.
 struct InterruptedSave {
@@ -100,6 +101,13 @@ public:
     // The file, to read a range of its bytes at a time. Throws AccessError with the open
     // error, also for what is not a regular file.
     virtual std::unique_ptr<FileRanges> openFile(const std::string& path) = 0;
+    // The whole file and its stamp, as readCycleFile reads mapcycle.txt.
+    virtual LoadedFile readFile(const std::string& path) = 0;
+    // Replaces the file's whole content, or makes it, the safe way replaceCycleFile saves
+    // mapcycle.txt; its folder must be there. With `expected`, a file changed since that stamp
+    // (for a file that was missing, FileStamp{}: one made since) is refused with FileChanged.
+    virtual FileStamp replaceFile(const std::string& path, const ContentPieces& content,
+                                  const FileStamp* expected) = 0;
 
     // Ends, as soon as it can, a call another thread is making in this folder; that call fails.
     // Safe from any thread. A folder whose calls can't be cut short ignores it.

@@ -167,6 +167,17 @@ std::unique_ptr<FileRanges> LocalGameFolder::openFile(const std::string& path) {
     return std::make_unique<LocalFileRanges>(fileName(path));
 }
 
+LoadedFile LocalGameFolder::readFile(const std::string& path) {
+    LoadedFile file;
+    file.bytes = fs::readWholeFile(fileName(path), &file.stamp);
+    return file;
+}
+
+FileStamp LocalGameFolder::replaceFile(const std::string& path, const ContentPieces& content,
+                                       const FileStamp* expected) {
+    return fs::replaceFile(fileName(path), content, fs::FileWriter::system(), expected);
+}
+
 const LocalFolderOpener& LocalFolderOpener::instance() {
     static const LocalFolderOpener opener;
     return opener;

@@ -30,6 +30,9 @@ public:
     std::string fileName(const std::string& path) const override;
     std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) override;
     std::unique_ptr<FileRanges> openFile(const std::string& path) override;
+    LoadedFile readFile(const std::string& path) override;
+    FileStamp replaceFile(const std::string& path, const ContentPieces& content,
+                          const FileStamp* expected) override;
 
 private:
     std::string path_;

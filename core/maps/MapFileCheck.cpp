@@ -3,8 +3,11 @@
 #include "core/folders/GameFiles.h"
 #include "core/folders/GameFolder.h"
 #include "core/maps/FileHeaders.h"
+#include "core/maps/MapDownloads.h"
 #include "core/maps/MapFile.h"
 #include "core/maps/MapNeeds.h"
+#include "core/maps/MapReadAhead.h"
+#include "core/maps/ServerFiles.h"
 #include "core/rotation/CycleFile.h"
 #include "core/rotation/MapIndex.h"
 #include "core/rotation/RotationReading.h"
@@ -12,7 +15,6 @@
 #include "fs/AsciiCase.h"
 
 #include <algorithm>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <new>
@@ -26,11 +28,8 @@ namespace rotaplan {
 namespace {
 
 constexpr std::size_t kMapNameLimit = 32;
-// Maps whose reads are under way ahead of the one being read.
-constexpr std::size_t kMapsAhead = 16;
 // More than any list of downloads or detail textures holds; a larger file is read this far.
 constexpr std::size_t kListFileLimit = 1024 * 1024;
-constexpr std::string_view kBlanks = " \t";
 
 // What a missing file costs.
 enum class Stake {
@@ -63,93 +62,12 @@ struct MapToRead {
     bool detailed = false;
     std::optional<MapNeeds> reading = std::nullopt;
     std::vector<NeededFile> found = {};
+    // Its place among the download lists, when its entities were read.
+    std::optional<std::size_t> downloads = std::nullopt;
+    // Its .res, when it has one: the file, and each entry the server sends, with its line.
+    std::string resFile = {};
+    std::vector<std::pair<std::size_t, std::string>> resEntries = {};
 };
-
-// The folders the server searches, in its order, for a game folder of this name (the game's
-// add-on folder only where add-ons are on, which a dedicated server never turns on), "" the
-// server's own folder.
-std::vector<std::string> searchedFolders(const std::string& game) {
-    return {game + "_hd", game, game + "_downloads", "valve_hd", "", "valve"};
-}
-
-// The path as the server's file system takes it: '/' for '\\', a doubled '/' once.
-std::string filePath(std::string_view prefix, std::string_view name) {
-    std::string path;
-    path.reserve(prefix.size() + name.size());
-    for (const std::string_view part : {prefix, name}) {
-        for (char c : part) {
-            if (c == '\\')
-                c = '/';
-            if (c != '/' || !path.ends_with('/'))
-                path += c;
-        }
-    }
-    return path;
-}
-
-// Every file asked for, in each folder the server searches, found with one call to the folder
-// for each batch.
-class Lookups {
-public:
-    Lookups(GameFolder& folder, const std::string& game)
-        : folder_(folder), searched_(searchedFolders(game)) {}
-
-    void want(const std::string& path) {
-        if (!isFolderRelativePath(path))
-            return;
-        const auto [at, added] = known_.try_emplace(path);
-        if (!added)
-            return;
-        at->second.resize(searched_.size());
-        for (const std::string& folder : searched_) {
-            pending_.push_back(folder.empty() ? path : folder + '/' + path);
-            pendingFiles_.push_back(&at->second);
-        }
-    }
-
-    void run() {
-        if (pending_.empty())
-            return;
-        const std::vector<FoundFile> found = folder_.findFiles(pending_);
-        for (std::size_t i = 0; i < pending_.size(); ++i)
-            (*pendingFiles_[i])[i % searched_.size()] = found[i];
-        pending_.clear();
-        pendingFiles_.clear();
-    }
-
-    // The file as the server finds it: the first with the letter case asked for in the search
-    // order, or else the first in other letter case; nothing when there is neither.
-    const FoundFile* find(const std::string& path) const {
-        const auto at = known_.find(path);
-        if (at == known_.end())
-            return nullptr;
-        const FoundFile* otherCase = nullptr;
-        for (const FoundFile& file : at->second) {
-            if (!file.regularFile)
-                continue;
-            if (file.match == NameMatch::Exact)
-                return &file;
-            if (otherCase == nullptr)
-                otherCase = &file;
-        }
-        return otherCase;
-    }
-
-private:
-    GameFolder& folder_;
-    std::vector<std::string> searched_;
-    // Each path's file in each searched folder, in their order.
-    std::unordered_map<std::string, std::vector<FoundFile>> known_;
-    std::vector<std::string> pending_;
-    std::vector<std::vector<FoundFile>*> pendingFiles_;
-};
-
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) + 1 - first);
-}
 
 // The needs of one map, each path once whatever its letter case.
 class NeedList {
@@ -164,7 +82,7 @@ public:
              std::size_t line = 0, const std::string* file = nullptr) {
         if (name.empty())
             return false;
-        std::string path = filePath(prefix, name);
+        std::string path = serverFilePath(prefix, name);
         if (!seen_.insert(fs::lowerAscii(path)).second)
             return false;
         Need& need = map_.needs.emplace_back();
@@ -289,61 +207,9 @@ void addEntitiesFinding(MapToRead& map, const std::string& file, std::size_t ent
                             file});
 }
 
-// Opens the maps ahead of the one being read and starts their reads, so that the disk works on
-// the next maps while the pass works on one.
-class ReadAhead {
-public:
-    ReadAhead(GameFolder& folder, const std::vector<MapToRead>& maps)
-        : folder_(folder), maps_(maps) {}
-
-    // The next map's file, opened; throws what its open threw.
-    std::unique_ptr<FileRanges> next() {
-        while (opened_.size() < kMapsAhead && ahead_ < maps_.size()) {
-            Opened& opened = opened_.emplace_back();
-            try {
-                opened.file = folder_.openFile(maps_[ahead_].path);
-                opened.file->prefetch(0, kHeaderAhead);
-            } catch (const std::exception&) {
-                opened.error = std::current_exception();
-            }
-            ++ahead_;
-        }
-        // The headers asked for first are in by now: their lumps can be asked for.
-        for (std::size_t i = 0; i < opened_.size() && i < kMapsAhead / 2; ++i) {
-            Opened& opened = opened_[i];
-            if (opened.file && !opened.lumpsAsked) {
-                opened.lumpsAsked = true;
-                try {
-                    prefetchMapFile(*opened.file);
-                } catch (const std::exception&) {
-                    // The read proper meets the failure again, and reports it.
-                }
-            }
-        }
-        Opened taken = std::move(opened_.front());
-        opened_.pop_front();
-        if (taken.error)
-            std::rethrow_exception(taken.error);
-        return std::move(taken.file);
-    }
-
-private:
-    static constexpr std::uint64_t kHeaderAhead = 4096;
-
-    struct Opened {
-        std::unique_ptr<FileRanges> file;
-        std::exception_ptr error;
-        bool lumpsAsked = false;
-    };
-
-    GameFolder& folder_;
-    const std::vector<MapToRead>& maps_;
-    std::deque<Opened> opened_; // the next map's first
-    std::size_t ahead_ = 0;
-};
-
 // `open` gives the map's file, or throws what its open threw.
-void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups,
+void readMap(GameFolder& folder, MapToRead& map, ServerFileLookups& lookups,
+             DownloadLists& downloads, std::size_t& listed,
              const std::function<FileRanges&()>& open) {
     const std::string file = folder.fileName(map.path);
     auto error = [&](std::string message) {
@@ -366,6 +232,8 @@ void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups,
                 error(std::move(message));
             NeedList needs(map, file);
             addNeeds(reading.needs, needs);
+            downloads.addMap(map.name, reading.needs);
+            map.downloads = listed++;
             addSlotFinding(map, file, reading.needs);
             addEntitiesFinding(map, file, reading.needs.entities);
             if (map.detailed)
@@ -385,47 +253,14 @@ void readMap(GameFolder& folder, MapToRead& map, Lookups& lookups,
     lookups.want("overviews/" + map.name + ".txt");
 }
 
-bool isRefusedDownload(std::string_view entry) {
-    const std::size_t dot = entry.find_last_of("./");
-    if (dot == std::string_view::npos || entry[dot] != '.')
-        return false;
-    const std::string extension = fs::lowerAscii(entry.substr(dot));
-    for (const char* refused : {".cfg", ".lst", ".exe", ".vbs", ".com", ".bat", ".dll"}) {
-        if (extension == refused)
-            return true;
-    }
-    return false;
-}
-
-// Each line of a list file as its handler takes it, numbered from 1, with `//` comments gone.
-template <typename Visit> void forEachListLine(std::string_view text, Visit&& visit) {
-    std::size_t number = 0;
-    forEachLine(text, [&](std::string_view line, std::string_view) {
-        ++number;
-        line = trimmed(line.substr(0, line.find("//")));
-        if (!line.empty())
-            visit(number, line);
-    });
-}
-
 void addResourceNeeds(const std::string& text, const std::string& file, MapToRead& map,
                       NeedList& needs) {
-    forEachListLine(text, [&](std::size_t line, std::string_view entry) {
-        if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"')
-            entry = entry.substr(1, entry.size() - 2);
+    forEachResourceEntry(text, [&](std::size_t line, std::string_view entry) {
         const std::string shown = quotedText(entry);
-        if (entry.find("..") != std::string_view::npos ||
-            entry.find_first_of(":\\") != std::string_view::npos) {
-            map.findings.push_back({line, Severity::Warning,
-                                    shown + ": the server refuses to send a path with '..', ':' "
-                                            "or '\\', so players' downloads of the map fail",
-                                    file});
-        } else if (isRefusedDownload(entry)) {
-            map.findings.push_back({line, Severity::Warning,
-                                    shown + ": the server refuses to send " +
-                                        fs::lowerAscii(entry.substr(entry.rfind('.'))) + " files",
-                                    file});
+        if (const std::string refusal = downloadRefusal(entry); !refusal.empty()) {
+            map.findings.push_back({line, Severity::Warning, shown + ": " + refusal, file});
         } else {
+            map.resEntries.emplace_back(line, entry);
             needs.add(
                 "", entry, Stake::Download,
                 [&](Need& need) {
@@ -439,17 +274,11 @@ void addResourceNeeds(const std::string& text, const std::string& file, MapToRea
 }
 
 void addDetailNeeds(const std::string& text, const std::string& file, NeedList& needs) {
-    // Each line: a texture of the map, its detail texture, and two scales.
-    forEachListLine(text, [&](std::size_t line, std::string_view entry) {
-        const std::size_t gap = entry.find_first_of(kBlanks);
-        if (gap == std::string_view::npos)
-            return;
-        const std::string_view rest = trimmed(entry.substr(gap));
-        const std::string name = std::string(rest.substr(0, rest.find_first_of(kBlanks))) + ".tga";
+    forEachDetailTexture(text, [&](std::size_t line, const std::string& image) {
         needs.add(
-            "gfx/", name, Stake::Players,
+            "", image, Stake::Players,
             [&](Need& need) {
-                need.what = "detail texture gfx/" + shownText(name);
+                need.what = "detail texture " + shownText(image);
                 need.kind = NeedKind::DetailTexture;
                 need.consequence = kPlayersMissIt;
             },
@@ -458,7 +287,7 @@ void addDetailNeeds(const std::string& text, const std::string& file, NeedList& 
 }
 
 // The files beside the map, once the first lookups tell which exist.
-void readMapLists(GameFolder& folder, MapToRead& map, Lookups& lookups) {
+void readMapLists(GameFolder& folder, MapToRead& map, ServerFileLookups& lookups) {
     NeedList needs(map, folder.fileName(map.path));
     const std::size_t first = map.needs.size();
     auto read = [&](const FoundFile& found, auto&& add) {
@@ -473,6 +302,7 @@ void readMapLists(GameFolder& folder, MapToRead& map, Lookups& lookups) {
     };
     if (const FoundFile* res = lookups.find(mapsFolderFile(map.name + ".res")))
         read(*res, [&](const std::string& text, const std::string& file) {
+            map.resFile = file;
             addResourceNeeds(text, file, map, needs);
         });
     if (const FoundFile* detail = lookups.find(mapsFolderFile(map.name + "_detail.txt")))
@@ -493,6 +323,47 @@ void readMapLists(GameFolder& folder, MapToRead& map, Lookups& lookups) {
     }
     for (std::size_t i = first; i < map.needs.size(); ++i)
         lookups.want(map.needs[i].path);
+}
+
+// What the map's .res lacks of the files a client needs, and what it lists that the map
+// doesn't need (an entry the server lacks has its warning already).
+void addResourceFindings(MapToRead& map, const MapDownloads& list,
+                         const ServerFileLookups& lookups) {
+    std::unordered_set<std::string> listed;
+    for (const auto& [line, entry] : map.resEntries) {
+        std::string path = serverFilePath("", entry);
+        std::string lowered = fs::lowerAscii(path);
+        if (!list.needed.contains(lowered) && lookups.find(path) != nullptr)
+            map.findings.push_back(
+                {line, Severity::Note,
+                 "download " + quotedText(entry) +
+                     " is no file the map needs: its players download it for nothing",
+                 map.resFile});
+        listed.insert(std::move(lowered));
+    }
+    std::vector<std::string> others;
+    for (const std::string& file : list.files) {
+        if (listed.contains(fs::lowerAscii(file)))
+            continue;
+        if (file.find('/') == std::string::npos && fs::lowerAscii(file).ends_with(".wad"))
+            map.findings.push_back({0, Severity::Warning,
+                                    "lacks the WAD " + quotedText(file) +
+                                        " that the map's world names: a client without it "
+                                        "refuses the map (unless every client has it: a file "
+                                        "of the stock install)",
+                                    map.resFile});
+        else
+            others.push_back(quotedText(file));
+    }
+    if (others.empty())
+        return;
+    std::string message = "lacks " + std::to_string(others.size()) + " file" +
+                          (others.size() > 1 ? "s" : "") +
+                          " the map needs, which players without them never get (unless every "
+                          "client has them: files of the stock install):";
+    for (std::size_t i = 0; i < others.size(); ++i)
+        message += (i > 0 ? ", " : " ") + others[i];
+    map.findings.push_back({0, Severity::Warning, std::move(message), map.resFile});
 }
 
 Finding needFinding(GameFolder& folder, const Need& need, const FoundFile* found) {
@@ -599,13 +470,23 @@ std::vector<MapToRead> mapsToRead(const CheckSubject& subject, const std::string
 // gives a map's file, or throws what its open threw.
 void checkMaps(GameFolder& folder, std::vector<MapToRead>& maps,
                const std::function<FileRanges&(const MapToRead&)>& open) {
-    Lookups lookups(folder, gameFolderName(folder));
+    ServerFileLookups lookups(folder, gameFolderName(folder));
+    const StockFiles noStock;
+    DownloadLists downloads(folder, lookups, noStock);
+    std::size_t listed = 0;
     for (MapToRead& map : maps)
-        readMap(folder, map, lookups, [&]() -> FileRanges& { return open(map); });
+        readMap(folder, map, lookups, downloads, listed,
+                [&]() -> FileRanges& { return open(map); });
     lookups.run();
     for (MapToRead& map : maps)
         readMapLists(folder, map, lookups);
+    downloads.readLists();
     lookups.run();
+    const std::vector<MapDownloads> lists = downloads.take();
+    for (MapToRead& map : maps) {
+        if (map.downloads && !map.resFile.empty())
+            addResourceFindings(map, lists[*map.downloads], lookups);
+    }
     LoadedFiles loaded(folder);
     for (MapToRead& map : maps) {
         for (const Need& need : map.needs) {
@@ -640,11 +521,14 @@ public:
             return;
         GameFolder& folder = *subject.folder;
         std::vector<MapToRead> maps = mapsToRead(subject, gameFolderName(folder), all_);
-        ReadAhead ahead(folder, maps);
-        std::unique_ptr<FileRanges> file;
+        std::vector<std::string> paths;
+        for (const MapToRead& map : maps)
+            paths.push_back(map.path);
+        MapReadAhead ahead(folder, paths);
+        std::unique_ptr<FileRanges> ranges;
         checkMaps(folder, maps, [&](const MapToRead&) -> FileRanges& {
-            file = ahead.next();
-            return *file;
+            ranges = ahead.next();
+            return *ranges;
         });
         for (MapToRead& map : maps) {
             if (map.findings.empty())

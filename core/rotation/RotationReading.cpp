@@ -2,6 +2,9 @@
 
 #include "core/rotation/CycleFile.h"
 #include "core/text/ShownText.h"
+#include "fs/AsciiCase.h"
+
+#include <unordered_set>
 
 namespace rotaplan {
 
@@ -61,6 +64,17 @@ bool isGluedToken(const RotationToken& token, std::string_view text) {
     auto glue = [&](std::size_t at) { return static_cast<unsigned char>(text[at]) > 0x20; };
     const bool afterMark = start == kByteOrderMark.size() && text.starts_with(kByteOrderMark);
     return (start > 0 && !afterMark && glue(start - 1)) || (end < text.size() && glue(end));
+}
+
+std::vector<std::string> rotationMapNames(std::string_view text) {
+    std::vector<std::string> maps;
+    std::unordered_set<std::string> seen;
+    readRotation(readCycleText(text), [&](const RotationEntry& entry) {
+        std::string map(mapNameRead(entry.map.text));
+        if (seen.insert(fs::lowerAscii(map)).second)
+            maps.push_back(std::move(map));
+    });
+    return maps;
 }
 
 } // namespace rotaplan

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,5 +60,9 @@ inline std::string_view mapNameRead(std::string_view token) {
 // A token glued to a byte that is not an ASCII blank: the name as written is not the name read.
 // A byte-order mark that starts the text is no glue; a quoted token never counts.
 bool isGluedToken(const RotationToken& token, std::string_view text);
+
+// The maps the rotation names as the library reads them, each once whatever its letter case, in
+// its order.
+std::vector<std::string> rotationMapNames(std::string_view text);
 
 } // namespace rotaplan

@@ -41,4 +41,10 @@ std::string RemoteFolderPaths::shownFolder(const std::string& onServer) const {
     return fileName(onServer.substr(below.size()));
 }
 
+SaveTarget RemoteFolderPaths::fileTarget(const std::string& relative) const {
+    const std::string onServer = pathOf(relative);
+    const std::size_t cut = onServer.rfind('/');
+    return {cut == 0 ? "/" : onServer.substr(0, cut), onServer.substr(cut + 1), fileName(relative)};
+}
+
 } // namespace rotaplan::remote

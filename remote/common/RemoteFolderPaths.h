@@ -34,6 +34,9 @@ public:
     std::string fileName(const std::string& relative) const;
     // A folder on the server, root() or below it, as messages name it.
     std::string shownFolder(const std::string& onServer) const;
+    // Where a save of a file below root() writes, by its path as the game folder's calls take
+    // it. A path they refuse throws AccessError.
+    SaveTarget fileTarget(const std::string& relative) const;
 
 private:
     std::string address_;

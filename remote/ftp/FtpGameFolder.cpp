@@ -176,23 +176,34 @@ bool FtpGameFolder::hasMapsFolder() {
     return connection().isFolder(paths_.mapsFolder(), mapsFolderName());
 }
 
-LoadedCycleFile FtpGameFolder::readCycleFile() {
-    const Operation operation(clock_);
-    FtpConnection& ftp = connection();
-    const std::string shown = cycleFileName();
-    const std::optional<RemoteFile> file = ftp.statFile(paths_.cycleFile(), shown);
-    if (!file)
-        throw AccessError("Cannot open file \"" + shown + "\". " +
-                          (ftp.lastError().empty() ? "It is not a regular file" : ftp.lastError()));
-    LoadedCycleFile loaded;
-    loaded.stamp = stampOf(*file);
-    loaded.bytes = ftp.download(paths_.cycleFile(), shown, file->size);
-    return loaded;
-}
+LoadedCycleFile FtpGameFolder::readCycleFile() { return read(paths_.cycleFile(), cycleFileName()); }
 
 FileStamp FtpGameFolder::replaceCycleFile(const ContentPieces& content, const FileStamp* expected) {
     const Operation operation(clock_);
     return replaceRemoteFile(connection(), paths_.cycleFileTarget(), content, expected);
+}
+
+LoadedFile FtpGameFolder::readFile(const std::string& path) {
+    return read(paths_.pathOf(path), fileName(path));
+}
+
+FileStamp FtpGameFolder::replaceFile(const std::string& path, const ContentPieces& content,
+                                     const FileStamp* expected) {
+    const Operation operation(clock_);
+    return replaceRemoteFile(connection(), paths_.fileTarget(path), content, expected);
+}
+
+LoadedFile FtpGameFolder::read(const std::string& onServer, const std::string& shown) {
+    const Operation operation(clock_);
+    FtpConnection& ftp = connection();
+    const std::optional<RemoteFile> file = ftp.statFile(onServer, shown);
+    if (!file)
+        throw AccessError("Cannot open file \"" + shown + "\". " +
+                          (ftp.lastError().empty() ? "It is not a regular file" : ftp.lastError()));
+    LoadedFile loaded;
+    loaded.stamp = stampOf(*file);
+    loaded.bytes = ftp.download(onServer, shown, file->size);
+    return loaded;
 }
 
 std::unique_ptr<MapsListing> FtpGameFolder::listMaps(const std::string& mask) {

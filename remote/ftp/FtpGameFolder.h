@@ -36,12 +36,16 @@ public:
     std::string fileName(const std::string& path) const override { return paths_.fileName(path); }
     std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) override;
     std::unique_ptr<FileRanges> openFile(const std::string& path) override;
+    LoadedFile readFile(const std::string& path) override;
+    FileStamp replaceFile(const std::string& path, const ContentPieces& content,
+                          const FileStamp* expected) override;
 
     // Ends the running call with "Cancelled"; from any thread.
     void cancel() override;
 
 private:
     FtpConnection& connection();
+    LoadedFile read(const std::string& onServer, const std::string& shown);
 
     remote::RemoteFolderPaths paths_;
     remote::OperationClock clock_;

@@ -123,21 +123,43 @@ bool SftpGameFolder::hasMapsFolder() {
 }
 
 LoadedCycleFile SftpGameFolder::readCycleFile() {
-    const Operation operation(clock_);
-    SshConnection& ssh = connection();
-    Attributes attributes;
-    const File file = openRegularFile(ssh, paths_.cycleFile(), cycleFileName(), attributes);
-    LoadedCycleFile loaded;
-    loaded.stamp = stampOf(*attributes);
-    loaded.bytes = readWhole(ssh, file.get(), attributes->size, cycleFileName());
-    return loaded;
+    return read(paths_.cycleFile(), cycleFileName());
 }
 
 FileStamp SftpGameFolder::replaceCycleFile(const ContentPieces& content,
                                            const FileStamp* expected) {
     const Operation operation(clock_);
-    const SaveTarget target = paths_.cycleFileTarget();
-    const std::string key = copyKey();
+    return replace(paths_.cycleFileTarget(), copyKey(), content, expected);
+}
+
+LoadedFile SftpGameFolder::readFile(const std::string& path) {
+    return read(paths_.pathOf(path), fileName(path));
+}
+
+FileStamp SftpGameFolder::replaceFile(const std::string& path, const ContentPieces& content,
+                                      const FileStamp* expected) {
+    const Operation operation(clock_);
+    const SaveTarget target = paths_.fileTarget(path);
+    const std::string onServer = remotePath(target.folder, target.name);
+    // Kept apart from any other server's and file's copies, as mapcycle.txt's are.
+    const std::string key =
+        accountOf(connection().ssh()) + (onServer.starts_with('/') ? "" : "/~/") + onServer;
+    return replace(target, key, content, expected);
+}
+
+LoadedFile SftpGameFolder::read(const std::string& onServer, const std::string& shown) {
+    const Operation operation(clock_);
+    SshConnection& ssh = connection();
+    Attributes attributes;
+    const File file = openRegularFile(ssh, onServer, shown, attributes);
+    LoadedFile loaded;
+    loaded.stamp = stampOf(*attributes);
+    loaded.bytes = readWhole(ssh, file.get(), attributes->size, shown);
+    return loaded;
+}
+
+FileStamp SftpGameFolder::replace(const SaveTarget& target, const std::string& key,
+                                  const ContentPieces& content, const FileStamp* expected) {
     try {
         return replaceRemoteFile(connection(), *posixRename_, target, content, expected, options_,
                                  key);

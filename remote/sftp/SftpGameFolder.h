@@ -38,10 +38,17 @@ public:
     std::string fileName(const std::string& path) const override { return paths_.fileName(path); }
     std::vector<FoundFile> findFiles(const std::vector<std::string>& paths) override;
     std::unique_ptr<FileRanges> openFile(const std::string& path) override;
+    LoadedFile readFile(const std::string& path) override;
+    FileStamp replaceFile(const std::string& path, const ContentPieces& content,
+                          const FileStamp* expected) override;
     void cancel() override;
 
 private:
     SshConnection& connection();
+    LoadedFile read(const std::string& onServer, const std::string& shown);
+    // Puts an in-place write cut short by a lost connection back over a new one.
+    FileStamp replace(const remote::SaveTarget& target, const std::string& key,
+                      const ContentPieces& content, const FileStamp* expected);
     // What the copies of a save written in place are kept under.
     std::string copyKey();
 

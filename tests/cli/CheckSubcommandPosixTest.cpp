@@ -303,12 +303,17 @@ TEST_F(CheckSubcommandTest, HelpTellsTheOptionsAndTheExitStatus) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_TRUE(help.out.starts_with(
-        "Usage: rotaplan-cli check [--unused] [--all-maps | --lines-only] [--fix] [GAME_FOLDER]\n"
+        "Usage: rotaplan-cli check [--unused] [--all-maps | --lines-only] [--fix] "
+        "[--downloads[=URL]] [GAME_FOLDER]\n"
         "\nChecks the map rotation of a game folder: "))
         << help.out;
     EXPECT_NE(help.out.find("\n  --fix         make every fix that has exactly one answer, save "
                             "the file and print what\n                changed; without it "
-                            "nothing is written\n  -h, --help    show this help\n"),
+                            "nothing is written\n  --downloads   also ask the download mirror, "
+                            "at URL with --downloads=URL, else the one\n                "
+                            "sv_downloadurl names in server.cfg, for every file a player may "
+                            "fetch for\n                the rotation's maps\n"
+                            "  -h, --help    show this help\n"),
               std::string::npos)
         << help.out;
     EXPECT_TRUE(help.out.ends_with("\n\nExit status: 0 when nothing is above a note, 1 when "

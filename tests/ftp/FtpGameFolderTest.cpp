@@ -4,6 +4,7 @@
 #include "tests/ftp/FtpTestFixture.h"
 #include "tests/support/CoreTestHelpers.h"
 #include "tests/support/LoginFolderGame.h"
+#include "tests/support/ReplaceFileContract.h"
 #include "tests/support/RunCliInProcess.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,11 @@ TEST_P(FtpServerTest, LoadScanAndSaveRoundTripByteForByte) {
     const LoadedCycleFile again = folder->readCycleFile();
     EXPECT_TRUE(again.bytes == content) << again.bytes.size() << " bytes";
     EXPECT_EQ(again.stamp, written);
+}
+
+TEST_P(FtpServerTest, ReplacesAnyFileOfTheFoldersOrMakesIt) {
+    server_->makeWritableFolder(mapsFolder());
+    expectFilesReplacedSafely(*open(), mapsFolder());
 }
 
 TEST_P(FtpServerTest, AFolderThatIsNoGameFolderIsToldApart) {

@@ -2,6 +2,7 @@
 #include "tests/sftp/SftpTestFixture.h"
 #include "tests/support/CoreTestHelpers.h"
 #include "tests/support/LoginFolderGame.h"
+#include "tests/support/ReplaceFileContract.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,16 @@ TEST_F(SftpTest, LoadScanAndSaveRoundTripByteForByte) {
     EXPECT_EQ(readBytes(cycleFile()), large);
     EXPECT_EQ(folder->readCycleFile().bytes, large);
     EXPECT_EQ(folderNames(folder_), (std::vector<std::string>{"mapcycle.txt", "maps"}));
+}
+
+TEST_F(SftpTest, ReplacesAnyFileOfTheFoldersOrMakesIt) {
+    for (const bool atomic : {true, false}) {
+        SCOPED_TRACE(atomic ? "posix-rename" : "through a backup");
+        std::filesystem::remove(mapsFolder() + "/de_r.res");
+        SftpOptions with = options();
+        with.atomicRename = atomic;
+        expectFilesReplacedSafely(*open(address(), with), mapsFolder());
+    }
 }
 
 TEST_F(SftpTest, SaveKeepsTheModeWhicheverWayItRenames) {

@@ -28,6 +28,12 @@ protected:
         for (const auto& file : mapFiles)
             writeBytes(dir.file(folder + "/maps/" + file), mapFileBytes({}));
     }
+
+    // A file at `path` below the temporary folder, and the folders it lies in.
+    void putFile(const std::string& path, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(dir.file(path)).parent_path());
+        writeBytes(dir.file(path), bytes);
+    }
 };
 
 } // namespace rotaplan::testing

@@ -2,6 +2,7 @@
 
 #include "tests/support/CoreTestHelpers.h"
 #include "tests/support/ProcessHelpersPosix.h"
+#include "tests/support/ReplaceFileContract.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,24 @@ TEST_F(GameFolderFilesTest, ReadsARangeOfAFile) {
               std::string::npos);
 }
 
+TEST_F(GameFolderFilesTest, ReplacesAnyFileOfTheFoldersOrMakesIt) {
+    testing::expectFilesReplacedSafely(folder, dir.file("hlds/cstrike/maps"));
+    auto replace = [&](const std::string& path, const std::string& content) {
+        return folder.replaceFile(
+            path, [&](const PutPiece& put) { return put(content); }, nullptr);
+    };
+    ASSERT_EQ(::chmod(dir.file("hlds/cstrike/maps/de_r.res").c_str(), 0640), 0);
+    replace("cstrike/maps/de_r.res", "b.wad\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("hlds/cstrike/maps/de_r.res").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_NE(thrownMessage([&] {
+                  replace("cstrike/overviews/de_a.txt", "x");
+              }).find("Cannot create file"),
+              std::string::npos)
+        << "no folder is made";
+}
+
 TEST_F(GameFolderFilesTest, RefusesPathsThatLeaveTheFolders) {
     for (const std::string& path : std::vector<std::string>{
              "", "/etc/passwd", "../hlds/cstrike/maps/de_a.bsp", "cstrike/../../x", "cstrike/..",
@@ -115,6 +134,7 @@ TEST_F(GameFolderFilesTest, RefusesPathsThatLeaveTheFolders) {
         EXPECT_NE(thrownMessage([&] { folder.findFiles({path}); }), "<nothing thrown>");
         EXPECT_NE(thrownMessage([&] { folder.openFile(path); }), "<nothing thrown>");
         EXPECT_NE(thrownMessage([&] { folder.fileName(path); }), "<nothing thrown>");
+        EXPECT_NE(thrownMessage([&] { folder.readFile(path); }), "<nothing thrown>");
     }
     EXPECT_TRUE(isFolderRelativePath("cstrike/./maps/de_a.bsp"));
     EXPECT_EQ(gameFolderName(folder), "cstrike");

@@ -64,6 +64,13 @@ const std::string kEverything =
 const std::string kWad = testing::wadBytes();
 const std::string kModel = testing::modelBytes();
 const std::string kSprite = testing::spriteBytes();
+// What a client needs of de_a beyond the sound the .res below lists: the sky, the detail
+// texture list and its image, the overview and the sounds its entities name.
+const std::string kDownloads =
+    "gfx/env/nightup.tga\r\ngfx/env/nightdn.tga\r\ngfx/env/nightlf.tga\r\ngfx/env/nightrt.tga\r\n"
+    "gfx/env/nightft.tga\r\ngfx/env/nightbk.tga\r\nmaps/de_a_detail.txt\r\n"
+    "overviews/de_a.txt\r\nsound/buttons/b1.wav\r\nsound/misc/talk.wav\r\n"
+    "gfx/detail/wood.tga\r\noverviews/de_a.bmp\r\n";
 const Files kEverythingFound = {
     {"cstrike/maps/de_a.bsp", mapWith(kEverything, true, 2)},
     {"valve/halflife.wad", kWad},
@@ -84,7 +91,7 @@ const Files kEverythingFound = {
     {"cstrike/gfx/env/nightrt.tga", "sky"},
     {"cstrike/gfx/env/nightup.tga", "sky"},
     {"cstrike/maps/de_a.res",
-     "// for download\r\nsound/ambience/wind.wav\r\n\"models/tree.mdl\"\r\n"},
+     "// for download\r\nsound/ambience/wind.wav\r\n\"models/tree.mdl\"\r\n" + kDownloads},
     {"cstrike_downloads/maps/de_a_detail.txt", "wall detail/wood 1.0 1.0\n// none\n"},
     {"cstrike/gfx/detail/wood.tga", "tga"},
     {"cstrike/overviews/de_a.txt", "global\n{\n}\n"},
@@ -241,7 +248,8 @@ const MapCase kMapCases[] = {
      with(kEverythingFound,
           {{"cstrike/maps/de_a.res",
             "sound/gone.wav\r\nserver.CFG\r\n../halflife.wad\r\nc:/x.wad\r\nSound/Ambience/"
-            "wind.wav\r\n"}}),
+            "wind.wav\r\n" +
+                kDownloads}}),
      "cstrike/maps/de_a.res:1: warning: download 'sound/gone.wav'" + kSearched +
          ": players' downloads of the map fail\n"
          "cstrike/maps/de_a.res:2: warning: 'server.CFG': the server refuses to send .cfg files\n"
@@ -252,6 +260,35 @@ const MapCase kMapCases[] = {
          "cstrike/maps/de_a.res:5: warning: download 'Sound/Ambience/wind.wav' is there only in "
          "other letter case, as cstrike/sound/ambience/wind.wav: players' downloads of the map "
          "fail where letter case counts\n" +
+         kInRotation},
+    // Every WAD, used or not: a client refuses a map whose WADs it can't find.
+    {"a .res that lacks what the map needs",
+     {{kMapFile,
+       mapWith(entity("worldspawn", {"wad", "\\x\\cstrike\\jungle.wad;halflife.wad;Sky.wad",
+                                     "skyname", "dusk"}))},
+      {"cstrike/jungle.wad", kWad},
+      {"valve/halflife.wad", kWad},
+      {"cstrike/sky.wad", kWad},
+      {"cstrike/gfx/env/duskup.tga", "sky"},
+      {"cstrike/overviews/de_a.txt", "global\n{\n}\n"},
+      {"cstrike/overviews/de_a.bmp", "BM"},
+      {"cstrike/models/unused.mdl", kModel},
+      {"cstrike/maps/de_a.res", "jungle.wad\nmodels/unused.mdl\nhalflife.wad\n"}},
+     [] {
+         std::string notes;
+         for (const char* side : {"bk", "dn", "ft", "lf", "rt"})
+             notes += kMapFile + ": note: sky image gfx/env/dusk" + side +
+                      ".tga (worldspawn's skyname)" + kSearched + ": players can't download it\n";
+         return notes;
+     }() +
+         "cstrike/maps/de_a.res: warning: lacks the WAD 'sky.wad' that the map's world names: a "
+         "client without it refuses the map (unless every client has it: a file of the stock "
+         "install)\n"
+         "cstrike/maps/de_a.res: warning: lacks 3 files the map needs, which players without "
+         "them never get (unless every client has them: files of the stock install): "
+         "'gfx/env/duskup.tga', 'overviews/de_a.txt', 'overviews/de_a.bmp'\n"
+         "cstrike/maps/de_a.res:2: note: download 'models/unused.mdl' is no file the map "
+         "needs: its players download it for nothing\n" +
          kInRotation},
 };
 

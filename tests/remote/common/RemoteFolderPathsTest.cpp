@@ -11,19 +11,20 @@ TEST(RemoteFolderPaths, FilesOnTheServerAndAsMessagesNameThem) {
         const char* address;
         const char* path;
         const char* root;
-        const char* mapFile; // cstrike/maps/de_x.bsp on the server
-        const char* wadName; // valve/halflife.wad as messages name it
+        const char* mapFile;    // cstrike/maps/de_x.bsp on the server
+        const char* wadName;    // valve/halflife.wad as messages name it
+        const char* rootFolder; // where a save of a file beside the game folder writes
     };
     const Case cases[] = {
         {"sftp://host/srv/hlds/cstrike", "/srv/hlds/cstrike", "/srv/hlds",
-         "/srv/hlds/cstrike/maps/de_x.bsp", "sftp://host/srv/hlds/valve/halflife.wad"},
+         "/srv/hlds/cstrike/maps/de_x.bsp", "sftp://host/srv/hlds/valve/halflife.wad", "/srv/hlds"},
         {"ftp://host/cstrike", "/cstrike", "/", "/cstrike/maps/de_x.bsp",
-         "ftp://host/valve/halflife.wad"},
+         "ftp://host/valve/halflife.wad", "/"},
         // In the login folder: over SFTP, "" names no folder to list.
         {"sftp://host/~/cstrike", "cstrike", ".", "./cstrike/maps/de_x.bsp",
-         "sftp://host/~/valve/halflife.wad"},
+         "sftp://host/~/valve/halflife.wad", "."},
         {"ftp://user@host:2121/~/hlds/cstrike", "hlds/cstrike", "hlds",
-         "hlds/cstrike/maps/de_x.bsp", "ftp://user@host:2121/~/hlds/valve/halflife.wad"},
+         "hlds/cstrike/maps/de_x.bsp", "ftp://user@host:2121/~/hlds/valve/halflife.wad", "hlds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -39,6 +40,14 @@ TEST(RemoteFolderPaths, FilesOnTheServerAndAsMessagesNameThem) {
         EXPECT_EQ(target.folder, c.path);
         EXPECT_EQ(target.name, "mapcycle.txt");
         EXPECT_EQ(target.shownName, paths.cycleFileName());
+        const SaveTarget res = paths.fileTarget("cstrike/maps/de_x.res");
+        const std::string mapFile = c.mapFile;
+        EXPECT_EQ(res.folder, mapFile.substr(0, mapFile.rfind('/')));
+        EXPECT_EQ(res.name, "de_x.res");
+        EXPECT_EQ(res.shownName, std::string(c.address) + "/maps/de_x.res");
+        const SaveTarget beside = paths.fileTarget("x.wad");
+        EXPECT_EQ(beside.folder, c.rootFolder);
+        EXPECT_EQ(beside.name, "x.wad");
     }
 }
 
