@@ -32,18 +32,6 @@ const char* problemText(FolderProblem problem) {
     return kNotValidPath;
 }
 
-const char* severityName(Severity severity) {
-    switch (severity) {
-    case Severity::Error:
-        return "error";
-    case Severity::Warning:
-        return "warning";
-    case Severity::Note:
-        break;
-    }
-    return "note";
-}
-
 } // namespace
 
 int CheckOutput::report(const CheckReport& report, const std::string& address,
@@ -112,10 +100,7 @@ void CheckOutput::printFixes(const std::vector<LineFix>& fixes, const std::strin
 int CheckOutput::print(const std::vector<Finding>& findings) {
     int status = kExitClean;
     for (const Finding& finding : findings) {
-        out_ << finding.file;
-        if (finding.line > 0)
-            out_ << ':' << finding.line;
-        out_ << ": " << severityName(finding.severity) << ": " << finding.message << '\n';
+        out_ << findingLine(finding) << '\n';
         if (finding.severity != Severity::Note)
             status = kExitFindings;
     }

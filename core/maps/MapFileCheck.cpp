@@ -609,12 +609,14 @@ public:
                                  return std::tuple(a.file != file, a.file, a.line) <
                                         std::tuple(b.file != file, b.file, b.line);
                              });
-            report.findings.insert(report.findings.end(),
-                                   std::make_move_iterator(map.findings.begin()),
-                                   std::make_move_iterator(map.findings.end()));
+            for (Finding& finding : map.findings) {
+                finding.map = map.name;
+                report.findings.push_back(std::move(finding));
+            }
             if (!map.lines.empty())
-                report.findings.push_back(
-                    {map.lines.front(), Severity::Note, rotationNote(map), subject.cycleFile});
+                report.findings.push_back({map.lines.front(), Severity::Note, rotationNote(map),
+                                           subject.cycleFile, map.name,
+                                           std::vector(map.lines.begin() + 1, map.lines.end())});
         }
     }
 
