@@ -1,6 +1,6 @@
 #include "core/maps/Overview.h"
 
-#include "core/maps/EngineTokens.h"
+#include "core/text/LibraryTokens.h"
 #include "core/text/ShownText.h"
 #include "fs/AsciiCase.h"
 
@@ -39,13 +39,13 @@ public:
     // Reads the file as the client does, giving its complaint where it stops; what was read
     // before that stays.
     std::string parse(Overview& overview, bool& hasLayer) {
-        while (const std::optional<std::string_view> token = tokens_.next()) {
-            if (is(*token, "global")) {
+        for (TextToken token = tokens_.next(); !token.atEnd(); token = tokens_.next()) {
+            if (is(token.text, "global")) {
                 if (std::string problem = block(
                         "global", [&](std::string_view key) { return global(key, overview); });
                     !problem.empty())
                     return problem;
-            } else if (is(*token, "layer")) {
+            } else if (is(token.text, "layer")) {
                 if (hasLayer)
                     return "it has more than the one layer the client reads";
                 if (std::string problem =
@@ -60,7 +60,7 @@ public:
 
 private:
     // The client reads a missing token as an empty one.
-    std::string_view next() { return tokens_.next().value_or(std::string_view()); }
+    std::string_view next() { return tokens_.next().text; }
 
     template <typename Key> std::string block(const char* name, Key&& key) {
         if (next() != "{")
@@ -101,7 +101,7 @@ private:
         return true;
     }
 
-    EngineTokens tokens_;
+    LibraryTokens tokens_;
 };
 
 } // namespace

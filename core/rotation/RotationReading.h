@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/LibraryTokens.h"
+
 #include <cstddef>
 #include <functional>
 #include <string_view>
@@ -8,23 +10,16 @@
 namespace rotaplan {
 
 // mapcycle.txt as the game library reads it at a map change: not line by line but as a stream
-// of tokens. Blanks are the bytes up to 0x20 and, since the library takes a char for signed,
-// those from 0x80 up; `//` starts a comment that runs to the next LF; a token in double quotes
-// runs to the next quote or the end of the text; { } ( ) ' , are tokens of one byte each. Each
-// entry is a map token and, when more than blanks follows it before the next LF, the next token
-// wherever it lies: the map's rule text. Nothing from the first NUL on is read.
+// of its tokens (LibraryTokens). Each entry is a map token and, when more than blanks follows it
+// before the next LF, the next token wherever it lies: the map's rule text. Nothing from the first
+// NUL on is read.
 
 // The library keeps this many bytes of a map's name, and of rule text.
 inline constexpr std::size_t kMapNameBytes = 31;
 inline constexpr std::size_t kRuleTextBytes = 1023;
 
-struct RotationToken {
-    // Its bytes in the text read, those of a quoted token without the quotes.
-    std::string_view text;
-    // The line it starts on, numbered from 1 as the cycle file's load splits lines.
-    std::size_t line = 0;
-    bool quoted = false;
-};
+// A token, with the line it starts on numbered as the cycle file's load splits lines.
+using RotationToken = TextToken;
 
 struct RotationEntry {
     RotationToken map;
@@ -55,12 +50,6 @@ RotationReading readRotation(std::string_view text);
 // then needs no room for its entries.
 using RotationEntryVisitor = std::function<void(const RotationEntry&)>;
 RotationReading readRotation(std::string_view text, const RotationEntryVisitor& visit);
-
-// isspace in the C locale, as the library and its plugins test bytes with it: it does not agree
-// with the parser about control characters and bytes from 0x80 up.
-constexpr bool isCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // The name the library looks a map up by: the token cut to kMapNameBytes.
 inline std::string_view mapNameRead(std::string_view token) {
