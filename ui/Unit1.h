@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/editor/Session.h"
+#include "ui/BackgroundCheck.h"
+#include "ui/ListMarks.h"
 #include "ui/TimeSlicedPump.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <string>
 
@@ -13,6 +16,7 @@ class QMenu;
 class QPushButton;
 
 namespace rotaplan::ui {
+class FindingsWindow;
 class ListBox;
 class SpinButton;
 } // namespace rotaplan::ui
@@ -28,9 +32,12 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Game folders are opened by `folders`; the windows' own way by default.
+    // Game folders are opened by `folders`; the windows' own way by default. The check of the
+    // game folder opens its own with `checkFolders`, on its thread; by default the way below the
+    // windows' own.
     explicit TForm1(rotaplan::SettingsFiles settings,
-                    std::unique_ptr<rotaplan::GameFolderOpener> folders = {});
+                    std::unique_ptr<rotaplan::GameFolderOpener> folders = {},
+                    std::shared_ptr<const rotaplan::GameFolderOpener> checkFolders = {});
     ~TForm1() override;
 
     // Shows the window, then runs the start-up; opens the game folder dialog when the start-up
@@ -58,8 +65,11 @@ public:
     void Changepath1Click();
     void Exit1Click();
     void About1Click();
+    void ShowFindingsClick();
 
     rotaplan::Session& session() { return session_; }
+    // The check of the game folder that runs after every load, reload, rescan and save.
+    const rotaplan::ui::BackgroundCheck& check() const { return check_; }
 
     QGroupBox* GroupBox1;
     rotaplan::ui::ListBox* ListBox1;
@@ -86,6 +96,8 @@ public:
     QAction* N1;
     QAction* Exit1;
     QAction* About1;
+    // Ctrl+E and the lists' context menus: the findings of the last check.
+    QAction* ShowFindings;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +106,10 @@ private:
     void createControls();
     void createMenu();
     void wireControls();
+    void addCheckActions();
+    // Checks the game folder again in the background; with no folder, calls off the check.
+    void checkGameFolder();
+    void showCheck();
     // Saves the cycle, asking before it writes over another program's changes. True when saved.
     bool saveCycle();
 
@@ -103,6 +119,10 @@ private:
     // Holds the cycle's entries while they are shuffled; ListBox3 shows it, hidden.
     rotaplan::EntryList scratch_;
     rotaplan::ui::TimeSlicedPump pump_;
+    rotaplan::ui::BackgroundCheck check_;
+    rotaplan::ui::ListMarks mapMarks_{rotaplan::ui::ListMarks::About::Maps};
+    rotaplan::ui::ListMarks cycleMarks_{rotaplan::ui::ListMarks::About::Rotation};
+    QPointer<rotaplan::ui::FindingsWindow> findings_;
 };
 
 // The one main window, named from the start of its creation until it is destroyed.

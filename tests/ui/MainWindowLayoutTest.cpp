@@ -174,8 +174,14 @@ TEST_F(MainWindowLayoutTest, TheMenuHasItsEntriesAndOnlyTheAccessKeysMAndA) {
     }
     EXPECT_TRUE(QKeySequence::mnemonic(f.File1->title()).isEmpty());
     EXPECT_TRUE(QKeySequence::mnemonic(f.About1->text()).isEmpty());
-    for (QAction* action : f.findChildren<QAction*>())
-        EXPECT_TRUE(action->shortcuts().isEmpty()) << action->text().toStdString();
+    // The described actions have no shortcut; the findings of the check, added to the lists'
+    // context menus, have theirs.
+    for (QAction* action : f.findChildren<QAction*>()) {
+        if (action != f.ShowFindings) {
+            EXPECT_TRUE(action->shortcuts().isEmpty()) << action->text().toStdString();
+        }
+    }
+    EXPECT_EQ(f.ShowFindings->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
 }
 
 } // namespace
