@@ -19,6 +19,8 @@ FindingsWindow::FindingsWindow(Session& session, const BackgroundCheck& check, Q
     resize(720, 320);
     Findings = new QListWidget(this);
     Findings->setWordWrap(true);
+    // A finding's words often take two lines: the colours tell where the next one starts.
+    Findings->setAlternatingRowColors(true);
     FixButton = new QPushButton(QStringLiteral("Исправить"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

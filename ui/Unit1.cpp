@@ -217,8 +217,10 @@ void TForm1::showCheck() {
 }
 
 void TForm1::ShowFindingsClick() {
-    if (!findings_)
+    if (!findings_) {
         findings_ = new rotaplan::ui::FindingsWindow(session_, check_, this);
+        findings_->move(frameGeometry().center() - findings_->rect().center());
+    }
     findings_->show();
     findings_->raise();
     findings_->activateWindow();
