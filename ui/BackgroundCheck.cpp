@@ -48,6 +48,20 @@ void BackgroundCheck::clear() {
     Q_EMIT checked();
 }
 
+void BackgroundCheck::stopBeforeCommand(const std::string& address) {
+    ++generation_;
+    bool local = true;
+    try {
+        local = !parseRemoteAddress(address);
+    } catch (const std::exception&) {
+        // Not a folder the check could have opened.
+    }
+    if (local)
+        worker_.stopAndWait();
+    else
+        worker_.post([](const std::atomic<bool>&) {});
+}
+
 void BackgroundCheck::show(unsigned generation, std::shared_ptr<const CheckedFolder> result) {
     if (generation != generation_)
         return;

@@ -34,6 +34,10 @@ public:
     void start(const std::string& address);
     // Calls off a running check and forgets the last result: there is no folder to check.
     void clear();
+    // Calls off a running check before a command of the window runs. On a folder of this
+    // machine it also waits for the check's call under way to end, at most one read: a read
+    // holds its file against a save by this very program as by another.
+    void stopBeforeCommand(const std::string& address);
 
     // The last check that ended; nothing before the first or after `clear`.
     const std::shared_ptr<const CheckedFolder>& last() const { return last_; }

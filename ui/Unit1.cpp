@@ -31,16 +31,21 @@ namespace {
 
 using rotaplan::ui::ListBox;
 
-// Checks the game folder again when a command ends, however it ends.
-class CheckWhenDone {
+// A command of the window stops the check when it begins, whose reads would hold files against
+// its writes, and checks the game folder again when it ends, however it ends.
+class CheckAround {
 public:
-    explicit CheckWhenDone(std::function<void()> check) : check_(std::move(check)) {}
-    ~CheckWhenDone() { check_(); }
-    CheckWhenDone(const CheckWhenDone&) = delete;
-    CheckWhenDone& operator=(const CheckWhenDone&) = delete;
+    CheckAround(rotaplan::ui::BackgroundCheck& check, const rotaplan::Session& session,
+                std::function<void()> again)
+        : again_(std::move(again)) {
+        check.stopBeforeCommand(session.gamePath());
+    }
+    ~CheckAround() { again_(); }
+    CheckAround(const CheckAround&) = delete;
+    CheckAround& operator=(const CheckAround&) = delete;
 
 private:
-    std::function<void()> check_;
+    std::function<void()> again_;
 };
 
 // The way to open folders on the check's thread: below the window's own, which shows its
@@ -227,7 +232,7 @@ void TForm1::ShowFindingsClick() {
 }
 
 void TForm1::FormCreate() {
-    const CheckWhenDone check([this] { checkGameFolder(); });
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
     show();
     raise();
     activateWindow();
@@ -244,7 +249,7 @@ void TForm1::FormCreate() {
 }
 
 bool TForm1::saveCycle() {
-    const CheckWhenDone check([this] { checkGameFolder(); });
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
     return rotaplan::ui::showCommandOutcome(
         session_.save(), [this] { return session_.save(rotaplan::Overwrite::Yes); });
 }
@@ -271,7 +276,7 @@ void TForm1::Button10Click() {
 }
 
 void TForm1::Button11Click() {
-    const CheckWhenDone check([this] { checkGameFolder(); });
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
     rotaplan::ui::showCommandOutcome(session_.reloadCycle(rotaplan::CycleReload::EmptyListFirst));
 }
 
@@ -288,18 +293,18 @@ void TForm1::SpinButton1UpClick() { session_.moveUp(); }
 void TForm1::SpinButton1DownClick() { session_.moveDown(); }
 
 void TForm1::Loadmapcycletxt1Click() {
-    const CheckWhenDone check([this] { checkGameFolder(); });
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
     rotaplan::ui::showCommandOutcome(
         session_.reloadCycle(rotaplan::CycleReload::KeepListUntilRead));
 }
 
 void TForm1::Rescanmapsfolder1Click() {
-    const CheckWhenDone check([this] { checkGameFolder(); });
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
     rotaplan::ui::showCommandOutcome(session_.rescanMapsFolder());
 }
 
 void TForm1::Changepath1Click() {
-    const CheckWhenDone check([this] { checkGameFolder(); });
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
     openGameFolderDialog(this, session_, false);
 }
 void TForm1::Exit1Click() { close(); }

@@ -1,4 +1,5 @@
 #include "core/folders/LocalGameFolder.h"
+#include "tests/support/FileHeldOpen.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/ModalWatcher.h"
 #include "ui/Unit2.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace rotaplan::testing {
 namespace {
@@ -198,9 +200,12 @@ public:
         public:
             Folder(const std::string& address, Gate* gate)
                 : LocalGameFolder(address), gate_(gate) {}
+            // Held as a read under way holds the file: against a save of this program too.
             LoadedCycleFile readCycleFile() override {
-                if (gate_ != nullptr && QThread::currentThread() != qApp->thread())
+                if (gate_ != nullptr && QThread::currentThread() != qApp->thread()) {
+                    const FileHeldOpen reading(cycleFileName(), HeldFor::Reading);
                     gate_->wait();
+                }
                 return LocalGameFolder::readCycleFile();
             }
 
@@ -215,8 +220,25 @@ private:
     Gate& gate_;
 };
 
+// Opens the gate a moment after it is made, while the window waits for the check it holds.
+class OpenLater {
+public:
+    explicit OpenLater(Gate& gate)
+        : thread_([&gate] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              gate.open();
+          }) {}
+    ~OpenLater() { thread_.join(); }
+    OpenLater(const OpenLater&) = delete;
+    OpenLater& operator=(const OpenLater&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 // A check still running when the folder changes is never shown: the check of the new folder
-// supersedes it, and a folder that is gone calls it off.
+// supersedes it, and a folder that is gone calls it off. The command waits for the check's read
+// under way to end.
 TEST_F(MainWindowMarksTest, ACheckOverTakenByAFolderChangeIsNeverShown) {
     struct Case {
         const char* name;
@@ -256,8 +278,11 @@ TEST_F(MainWindowMarksTest, ACheckOverTakenByAFolderChangeIsNeverShown) {
         window.FormCreate();
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }, 20000));
 
-        const bool checksAgain = c.change(window, other);
-        gate.open();
+        bool checksAgain = false;
+        {
+            const OpenLater later(gate);
+            checksAgain = c.change(window, other);
+        }
         if (checksAgain)
             waitForCheck(checked);
         QTest::qWait(200);
@@ -271,6 +296,25 @@ TEST_F(MainWindowMarksTest, ACheckOverTakenByAFolderChangeIsNeverShown) {
         for (int row = 0; row < window.ListBox2->model()->rowCount(); ++row)
             EXPECT_EQ(markOf(*window.ListBox2, row), Mark::None);
     }
+}
+
+// A save while the check reads the rotation waits for that read rather than failing on the
+// check's hold of the file.
+TEST_F(MainWindowMarksTest, ASaveDuringTheChecksReadSavesTheList) {
+    Gate gate;
+    rememberFolder(gameFolder);
+    TForm1 window(settingsPath, std::make_unique<GatedOpener>(gameFolder, gate));
+    window.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }, 20000));
+    window.Button9Click(); // remove all
+    window.Button5Click(); // add all
+    ModalWatcher boxes;
+    {
+        const OpenLater later(gate);
+        QTest::mouseClick(window.Button2, Qt::LeftButton);
+    }
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text.toStdString();
+    EXPECT_EQ(readBytes(cycleFile()).substr(0, 9), ".secret_b");
 }
 
 } // namespace
