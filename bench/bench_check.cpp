@@ -4,8 +4,7 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/RatioReporter.h"
-#include "cli/CommandLine.h"
-#include "cli/TerminalFolderAccess.h"
+#include "bench/TerminalRuns.h"
 #include "core/editor/CycleList.h"
 #include "core/editor/EntryList.h"
 #include "core/editor/MapCatalog.h"
@@ -18,10 +17,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <random>
 #include <stdexcept>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -86,26 +83,10 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
-// Takes the report and drops it, as a terminal that is not looked at.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 void check(benchmark::State& state, std::vector<std::string> args) {
-    NullBuffer buffer;
-    std::ostream out(&buffer);
     args.insert(args.begin(), "check");
     args.push_back(fixture->gameFolder);
-    const rotaplan::SettingsFiles settings;
-    const auto folders = rotaplan::cli::terminalFolderAccess(settings);
-    rotaplan::cli::Context context{out, out, settings, *folders};
-    for (auto _ : state) {
-        int status = rotaplan::cli::runCommandLine("rotaplan", args, context);
-        if (status != 1)
-            state.SkipWithError("unexpected exit status");
-    }
+    rotaplan::bench::runTerminal(state, args, 1);
 }
 
 // Anchor: the start-up's load of the cycle list and rescan of the available-maps list.

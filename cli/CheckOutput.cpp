@@ -34,25 +34,6 @@ const char* problemText(FolderProblem problem) {
 
 } // namespace
 
-const char* severityName(Severity severity) {
-    switch (severity) {
-    case Severity::Error:
-        return "error";
-    case Severity::Warning:
-        return "warning";
-    case Severity::Note:
-        break;
-    }
-    return "note";
-}
-
-std::string findingLine(const Finding& finding) {
-    std::string line = finding.file;
-    if (finding.line > 0)
-        line += ':' + std::to_string(finding.line);
-    return line + ": " + severityName(finding.severity) + ": " + finding.message;
-}
-
 int CheckOutput::report(const CheckReport& report, const std::string& address,
                         const std::string& cycleFile) {
     if (report.folderProblem != FolderProblem::None)

@@ -9,11 +9,6 @@
 
 namespace rotaplan::cli {
 
-// "error", "warning" or "note".
-const char* severityName(Severity severity);
-// FILE:LINE: severity: message, without LINE for the file as a whole.
-std::string findingLine(const Finding& finding);
-
 // The check in the terminal: a line per finding and per fix on `out`, FILE:LINE: error|warning|
 // note: message; what went wrong on `err`, after the command's name.
 class CheckOutput {

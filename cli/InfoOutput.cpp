@@ -1,6 +1,6 @@
 #include "cli/InfoOutput.h"
 
-#include "cli/CheckOutput.h"
+#include "core/rotation/RotationCheck.h"
 #include "core/text/ShownText.h"
 
 #include <cmath>

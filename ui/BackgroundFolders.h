@@ -16,6 +16,8 @@ public:
         : opener_(std::move(opener)) {}
 
     std::unique_ptr<GameFolder> open(const std::string& address) const override;
+    // The opener below, whose folders are used on the thread that calls them.
+    const std::shared_ptr<const GameFolderOpener>& direct() const { return opener_; }
 
 private:
     // Shared with a connection still being made after the user gave up waiting for it.

@@ -9,6 +9,11 @@ QString commandText(const CommandResult& result) {
     switch (result.outcome) {
     case CommandOutcome::Done:
         return {};
+    case CommandOutcome::DoneForThisRunOnly:
+        return QStringLiteral("The settings file '%1' cannot be read, so the chosen folder is "
+                              "used only until the program ends: it will not be remembered for "
+                              "the next start.")
+            .arg(displayText(result.file));
     case CommandOutcome::NotValidPath:
         return QStringLiteral("Is not a valid path!");
     case CommandOutcome::CycleFileNotFound:

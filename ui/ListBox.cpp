@@ -2,12 +2,15 @@
 
 #include "core/editor/EntryList.h"
 #include "ui/EntryListModel.h"
+#include "ui/ListMarks.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -16,6 +19,9 @@ namespace rotaplan::ui {
 namespace {
 
 constexpr int kTextMargin = 2;
+// A check's mark: a dot at the right end of the row, red for an error, amber for a warning.
+constexpr int kMarkSize = 7;
+constexpr int kMarkMargin = 3;
 
 // Runs the work with the flag set, so that the changes it makes are not taken back. The flag
 // goes back even when the work throws, or the box would stop following its list for good.
@@ -233,6 +239,7 @@ void ListBox::paintEvent(QPaintEvent* event) {
         painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter.drawText(rect.left() + kTextMargin, rect.top() + baseline,
                          shownText(index.data().toString()));
+        paintMark(painter, rect, row);
         if (index == current && hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);
@@ -241,6 +248,49 @@ void ListBox::paintEvent(QPaintEvent* event) {
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
         }
     }
+}
+
+void ListBox::setMarks(const ListMarks* marks) {
+    marks_ = marks;
+    marksChanged();
+}
+
+void ListBox::marksChanged() { viewport()->update(); }
+
+void ListBox::paintMark(QPainter& painter, const QRect& row, int entry) const {
+    const EntryFindings* findings =
+        marks_ != nullptr ? marks_->of(list_.entries()[static_cast<std::size_t>(entry)]) : nullptr;
+    if (findings == nullptr)
+        return;
+    const QRect dot(row.right() - kMarkMargin - kMarkSize + 1,
+                    row.top() + (row.height() - kMarkSize) / 2, kMarkSize, kMarkSize);
+    const QColor fill =
+        findings->worst == Severity::Error ? QColor(0xd0, 0x10, 0x10) : QColor(0xf0, 0xa8, 0x00);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(fill.darker(160));
+    painter.setBrush(fill);
+    painter.drawEllipse(dot);
+    painter.restore();
+}
+
+bool ListBox::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractItemView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int entry = entryAt(help->pos());
+    const EntryFindings* findings =
+        marks_ != nullptr && entry >= 0
+            ? marks_->of(list_.entries()[static_cast<std::size_t>(entry)])
+            : nullptr;
+    if (findings == nullptr) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), marks_->tooltip(*findings), viewport(),
+                       visualRect(model_->index(entry)));
+    return true;
 }
 
 void ListBox::takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected) {

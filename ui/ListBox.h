@@ -9,6 +9,7 @@ class EntryList;
 namespace rotaplan::ui {
 
 class EntryListModel;
+class ListMarks;
 
 // A list box over one of the core's lists: rows 13 pixels high in a sunken frame, scrolled a
 // row at a time, a vertical scroll bar when needed. Every row has the same height, so laying
@@ -27,6 +28,11 @@ public:
     // The entry whose row holds the point (viewport coordinates); -1 outside the viewport or
     // below the last entry.
     int entryAt(const QPoint& point) const;
+
+    // Marks the rows the check found something about, with the findings as their tooltips;
+    // nothing marks none. Shown again on `marksChanged`.
+    void setMarks(const ListMarks* marks);
+    void marksChanged();
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -49,6 +55,7 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void reset() override;
 
     void mousePressEvent(QMouseEvent* event) override;
@@ -61,6 +68,7 @@ private:
     // The row at a height of the viewport, counted past the ends of the list.
     int rowAtY(int y) const;
     void rowsChanged();
+    void paintMark(QPainter& painter, const QRect& row, int entry) const;
 
     void takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected);
     void showListSelection(int row, bool selected);
@@ -69,6 +77,7 @@ private:
 
     EntryList& list_;
     EntryListModel* model_;
+    const ListMarks* marks_ = nullptr;
     bool multi_;
     // Set while one side takes the other's selection, so that it does not come back.
     bool syncing_ = false;

@@ -1,7 +1,7 @@
 #include "ui/MapFactsText.h"
 
-#include "cli/CheckOutput.h"
 #include "core/maps/MapPlan.h"
+#include "core/rotation/RotationCheck.h"
 #include "ui/ByteText.h"
 
 #include <QColor>
@@ -147,7 +147,7 @@ QString findingHtml(const Finding& finding) {
                            : finding.severity == Severity::Warning ? QStringLiteral("#a05a00")
                                                                    : QStringLiteral("#505050");
     return QStringLiteral("<p style=\"color:%1\">%2</p>")
-        .arg(colour, escaped(cli::findingLine(finding)));
+        .arg(colour, escaped(findingLine(finding)));
 }
 
 } // namespace

@@ -73,6 +73,9 @@ bool showCommandOutcome(const CommandResult& result,
     switch (result.outcome) {
     case CommandOutcome::Done:
         return true;
+    case CommandOutcome::DoneForThisRunOnly:
+        showWarningBox(text);
+        return true;
     case CommandOutcome::EmptyListToSave:
         showInformationBox(text);
         return false;

@@ -1,7 +1,9 @@
 #include "ui/Unit1.h"
 
 #include "ui/Application.h"
+#include "ui/BackgroundFolders.h"
 #include "ui/CommandTexts.h"
+#include "ui/FindingsWindow.h"
 #include "ui/ListBox.h"
 #include "ui/MapFactsWindow.h"
 #include "ui/MessageBoxes.h"
@@ -33,6 +35,37 @@ namespace {
 
 using rotaplan::ui::ListBox;
 
+// A command of the window stops the check when it begins, whose reads would hold files against
+// its writes, and checks the game folder again when it ends, however it ends.
+class CheckAround {
+public:
+    CheckAround(rotaplan::ui::BackgroundCheck& check, const rotaplan::Session& session,
+                std::function<void()> again)
+        : again_(std::move(again)) {
+        check.stopBeforeCommand(session.gamePath());
+    }
+    ~CheckAround() { again_(); }
+    CheckAround(const CheckAround&) = delete;
+    CheckAround& operator=(const CheckAround&) = delete;
+
+private:
+    std::function<void()> again_;
+};
+
+// The way to open folders on the check's thread: below the window's own, which shows its
+// progress box on the window's thread; otherwise the given opener itself.
+std::shared_ptr<const rotaplan::GameFolderOpener>
+checkFolderOpener(const std::shared_ptr<const rotaplan::GameFolderOpener>& given,
+                  const std::unique_ptr<rotaplan::GameFolderOpener>& window) {
+    if (given)
+        return given;
+    if (const auto* background =
+            dynamic_cast<const rotaplan::ui::BackgroundFolderOpener*>(window.get()))
+        return background->direct();
+    // Not owned: the window's opener outlives the check.
+    return {std::shared_ptr<const rotaplan::GameFolderOpener>(), window.get()};
+}
+
 constexpr int kClientWidth = 546;
 constexpr int kClientHeight = 395;
 
@@ -53,9 +86,11 @@ QGroupBox* groupBox(QWidget* parent, const QRect& geometry, const QString& capti
 } // namespace
 
 TForm1::TForm1(rotaplan::SettingsFiles settings,
-               std::unique_ptr<rotaplan::GameFolderOpener> folders)
+               std::unique_ptr<rotaplan::GameFolderOpener> folders,
+               std::shared_ptr<const rotaplan::GameFolderOpener> checkFolders)
     : folders_(folders ? std::move(folders) : rotaplan::ui::windowFolderOpener(settings)),
-      session_(std::move(settings), rotaplan::Collation::userLocale(), *folders_) {
+      session_(std::move(settings), rotaplan::Collation::userLocale(), *folders_),
+      check_(checkFolderOpener(checkFolders, folders_)) {
     Form1 = this;
     session_.catalog().setPump(&pump_);
     session_.setInterruptedSaveQuestion([](const std::string& file) {
@@ -66,6 +101,7 @@ TForm1::TForm1(rotaplan::SettingsFiles settings,
     createMenu();
     wireControls();
     addMapFactsCommand();
+    addCheckActions();
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -75,6 +111,7 @@ TForm1::TForm1(rotaplan::SettingsFiles settings,
 // the window's folders: it goes before they do.
 TForm1::~TForm1() {
     delete mapFacts_;
+    delete findings_;
     delete takeCentralWidget();
     Form1 = nullptr;
 }
@@ -170,7 +207,50 @@ void TForm1::addMapFactsCommand() {
     rotaplan::ui::connectHandler(MapFacts1, &QAction::triggered, this, &TForm1::MapFacts1Click);
 }
 
+void TForm1::addCheckActions() {
+    ShowFindings = new QAction(QStringLiteral("Результаты проверки"), this);
+    ShowFindings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    ShowFindings->setShortcutContext(Qt::WindowShortcut);
+    addAction(ShowFindings);
+    for (ListBox* list : {ListBox1, ListBox2}) {
+        list->setContextMenuPolicy(Qt::ActionsContextMenu);
+        list->addAction(ShowFindings);
+    }
+    ListBox1->setMarks(&mapMarks_);
+    ListBox2->setMarks(&cycleMarks_);
+    rotaplan::ui::connectHandler(ShowFindings, &QAction::triggered, this,
+                                 &TForm1::ShowFindingsClick);
+    connect(&check_, &rotaplan::ui::BackgroundCheck::checked, this, &TForm1::showCheck);
+}
+
+void TForm1::checkGameFolder() {
+    if (session_.gamePath().empty())
+        check_.clear();
+    else
+        check_.start(session_.gamePath());
+}
+
+void TForm1::showCheck() {
+    mapMarks_.show(check_.last());
+    cycleMarks_.show(check_.last());
+    ListBox1->marksChanged();
+    ListBox2->marksChanged();
+    if (findings_)
+        findings_->refresh();
+}
+
+void TForm1::ShowFindingsClick() {
+    if (!findings_) {
+        findings_ = new rotaplan::ui::FindingsWindow(session_, check_, this);
+        findings_->move(frameGeometry().center() - findings_->rect().center());
+    }
+    findings_->show();
+    findings_->raise();
+    findings_->activateWindow();
+}
+
 void TForm1::FormCreate() {
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
     show();
     raise();
     activateWindow();
@@ -181,9 +261,13 @@ void TForm1::FormCreate() {
         if (session_.start() == rotaplan::StartupOutcome::FolderNeeded)
             openGameFolderDialog(this, session_, true);
     });
+    // Without its settings the window would have no folder to show: it asks, as on a first run.
+    if (!session_.unreadableSettings().empty())
+        openGameFolderDialog(this, session_, true);
 }
 
 bool TForm1::saveCycle() {
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
     return rotaplan::ui::showCommandOutcome(
         session_.save(), [this] { return session_.save(rotaplan::Overwrite::Yes); });
 }
@@ -194,7 +278,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::Button1Click() { rotaplan::ui::showCommandOutcome(session_.rescanMapsFolder()); }
+void TForm1::Button1Click() { Rescanmapsfolder1Click(); }
 void TForm1::Button2Click() { saveCycle(); }
 void TForm1::Button3Click() { session_.shuffle(scratch_); }
 void TForm1::Button4Click() { session_.addSelected(); }
@@ -210,6 +294,7 @@ void TForm1::Button10Click() {
 }
 
 void TForm1::Button11Click() {
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
     rotaplan::ui::showCommandOutcome(session_.reloadCycle(rotaplan::CycleReload::EmptyListFirst));
 }
 
@@ -226,14 +311,20 @@ void TForm1::SpinButton1UpClick() { session_.moveUp(); }
 void TForm1::SpinButton1DownClick() { session_.moveDown(); }
 
 void TForm1::Loadmapcycletxt1Click() {
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
     rotaplan::ui::showCommandOutcome(
         session_.reloadCycle(rotaplan::CycleReload::KeepListUntilRead));
 }
 
 void TForm1::Rescanmapsfolder1Click() {
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
     rotaplan::ui::showCommandOutcome(session_.rescanMapsFolder());
 }
-void TForm1::Changepath1Click() { openGameFolderDialog(this, session_, false); }
+
+void TForm1::Changepath1Click() {
+    const CheckAround check(check_, session_, [this] { checkGameFolder(); });
+    openGameFolderDialog(this, session_, false);
+}
 void TForm1::Exit1Click() { close(); }
 void TForm1::About1Click() { openAboutBox(this); }
 

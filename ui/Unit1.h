@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/editor/Session.h"
+#include "ui/BackgroundCheck.h"
+#include "ui/ListMarks.h"
 #include "ui/TimeSlicedPump.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <string>
 
@@ -13,6 +16,7 @@ class QMenu;
 class QPushButton;
 
 namespace rotaplan::ui {
+class FindingsWindow;
 class ListBox;
 class MapFactsWindow;
 class SpinButton;
@@ -29,9 +33,12 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Game folders are opened by `folders`; the windows' own way by default.
+    // Game folders are opened by `folders`; the windows' own way by default. The check of the
+    // game folder opens its own with `checkFolders`, on its thread; by default the way below the
+    // windows' own.
     explicit TForm1(rotaplan::SettingsFiles settings,
-                    std::unique_ptr<rotaplan::GameFolderOpener> folders = {});
+                    std::unique_ptr<rotaplan::GameFolderOpener> folders = {},
+                    std::shared_ptr<const rotaplan::GameFolderOpener> checkFolders = {});
     ~TForm1() override;
 
     // Shows the window, then runs the start-up; opens the game folder dialog when the start-up
@@ -60,8 +67,11 @@ public:
     void Exit1Click();
     void About1Click();
     void MapFacts1Click();
+    void ShowFindingsClick();
 
     rotaplan::Session& session() { return session_; }
+    // The check of the game folder that runs after every load, reload, rescan and save.
+    const rotaplan::ui::BackgroundCheck& check() const { return check_; }
 
     QGroupBox* GroupBox1;
     rotaplan::ui::ListBox* ListBox1;
@@ -92,6 +102,8 @@ public:
     QAction* MapFacts1;
     // Made when first asked for; null before.
     rotaplan::ui::MapFactsWindow* mapFacts() const { return mapFacts_; }
+    // Ctrl+E and the lists' context menus: the findings of the last check.
+    QAction* ShowFindings;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,6 +116,10 @@ private:
     // The map of the list that has the focus, else of the first that has a current entry; empty
     // when none.
     std::string currentMapName();
+    void addCheckActions();
+    // Checks the game folder again in the background; with no folder, calls off the check.
+    void checkGameFolder();
+    void showCheck();
     // Saves the cycle, asking before it writes over another program's changes. True when saved.
     bool saveCycle();
 
@@ -114,6 +130,10 @@ private:
     rotaplan::EntryList scratch_;
     rotaplan::ui::TimeSlicedPump pump_;
     rotaplan::ui::MapFactsWindow* mapFacts_ = nullptr;
+    rotaplan::ui::BackgroundCheck check_;
+    rotaplan::ui::ListMarks mapMarks_{rotaplan::ui::ListMarks::About::Maps};
+    rotaplan::ui::ListMarks cycleMarks_{rotaplan::ui::ListMarks::About::Rotation};
+    QPointer<rotaplan::ui::FindingsWindow> findings_;
 };
 
 // The one main window, named from the start of its creation until it is destroyed.

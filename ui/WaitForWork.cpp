@@ -36,6 +36,7 @@ struct WorkState {
 };
 
 thread_local std::shared_ptr<WorkState> currentWork;
+thread_local bool questionsRefused = false;
 
 void wakeWaiter(const std::shared_ptr<WorkState>& state) {
     QMetaObject::invokeMethod(
@@ -68,9 +69,14 @@ void abandon(WorkState& state) {
 
 } // namespace
 
-bool workAbandoned() { return currentWork && currentWork->abandoned; }
+bool workAbandoned() { return questionsRefused || (currentWork && currentWork->abandoned); }
+
+QuestionsRefused::QuestionsRefused() { questionsRefused = true; }
+QuestionsRefused::~QuestionsRefused() { questionsRefused = false; }
 
 void askOnWindowThread(const std::function<void()>& question) {
+    if (questionsRefused)
+        return;
     if (QThread::currentThread() == qApp->thread()) {
         question();
         return;

@@ -25,8 +25,19 @@ Result waitForResult(const QString& label, std::function<Result()> work,
     return std::move(**result);
 }
 
-// On a work's thread: whether the user gave up waiting for it, so that it asks nothing more.
+// On a work's thread: whether the user gave up waiting for it, or nobody waits for it
+// (QuestionsRefused), so that it asks nothing more.
 bool workAbandoned();
+
+// While one lives, questions from this thread are not asked, as for abandoned work: for work
+// that nobody waits for.
+class QuestionsRefused {
+public:
+    QuestionsRefused();
+    ~QuestionsRefused();
+    QuestionsRefused(const QuestionsRefused&) = delete;
+    QuestionsRefused& operator=(const QuestionsRefused&) = delete;
+};
 
 // Runs the question (a dialog) on the windows' thread and waits for it to end. From a work's
 // thread the wait for that work runs it between its events, never inside the delivery of one,

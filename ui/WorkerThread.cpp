@@ -29,6 +29,14 @@ void WorkerThread::post(Job job) {
     posted_.notify_all();
 }
 
+void WorkerThread::stopAndWait() {
+    std::unique_lock lock(mutex_);
+    jobs_.clear();
+    if (running_)
+        *running_ = true;
+    ended_.wait(lock, [&] { return !running_; });
+}
+
 void WorkerThread::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -43,6 +51,7 @@ void WorkerThread::run() {
         job(*superseded);
         lock.lock();
         running_.reset();
+        ended_.notify_all();
     }
 }
 

@@ -25,6 +25,8 @@ public:
     WorkerThread& operator=(const WorkerThread&) = delete;
 
     void post(Job job);
+    // Drops the waiting jobs, tells the running one it is superseded and waits for it to end.
+    void stopAndWait();
 
 private:
     void run();
@@ -32,6 +34,7 @@ private:
     const bool latestOnly_;
     std::mutex mutex_;
     std::condition_variable posted_;
+    std::condition_variable ended_;
     std::deque<Job> jobs_;
     bool stopping_ = false;
     std::shared_ptr<std::atomic<bool>> running_; // the running job's flag

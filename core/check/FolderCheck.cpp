@@ -50,13 +50,15 @@ private:
 
 void checkText(const CheckRequest& request, GameFolder& folder, CheckReport& report) {
     const std::string cycleFile = folder.cycleFileName();
-    const LoadedCycleFile loaded = folder.readCycleFile();
-    const std::string& text = loaded.bytes;
+    LoadedCycleFile loaded = folder.readCycleFile();
+    report.cycleText = std::move(loaded.bytes);
+    const std::string& text = report.cycleText;
     const MapsFolder maps = scanMapsFolder(folder);
     const CheckPasses passes = checkPasses(request);
 
     RotationReport checked = checkRotation(text, maps, passes, cycleFile, &folder);
     report.findings = std::move(checked.findings);
+    report.fixesOffered = checked.fixes;
     if (!request.fix || checked.fixes.empty())
         return;
     const std::string fixed = applyFixes(text, checked.fixes);

@@ -38,8 +38,12 @@ struct CheckReport {
     FolderProblem folderProblem = FolderProblem::None;
     // What an interrupted save left; with `fix`, its old content is put back where it can be.
     InterruptedSave interruptedSave = {};
+    // The file's bytes as they were read and checked.
+    std::string cycleText = {};
     // The findings in the file as it was read.
     std::vector<Finding> findings = {};
+    // Every fix that has exactly one answer, in line order, whether or not it was made.
+    std::vector<LineFix> fixesOffered = {};
     FixOutcome fix = FixOutcome::NotMade;
     // The fixes that were saved.
     std::vector<LineFix> fixes = {};

@@ -8,6 +8,9 @@ namespace rotaplan {
 // the steps before it done.
 enum class CommandOutcome {
     Done,
+    // The chosen folder is in use, but only until the program ends: the settings file could not
+    // be read at the start, so it is not written. Told once a run.
+    DoneForThisRunOnly,
     // The chosen folder fails the game folder check.
     NotValidPath,
     // The remembered folder is empty or has no cycle file.
@@ -23,7 +26,7 @@ enum class CommandOutcome {
 
 struct CommandResult {
     CommandOutcome outcome = CommandOutcome::Done;
-    // The cycle file, for an outcome that concerns it: the changed file.
+    // The file an outcome concerns: the changed cycle file, the unreadable settings file.
     std::string file = {};
 };
 

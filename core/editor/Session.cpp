@@ -45,8 +45,35 @@ void Session::loadCycle() {
 
 void Session::rescanMaps() { catalog_.rescan(folder().listMaps(kMapMask)); }
 
+std::string Session::rememberedFolder() {
+    return runOnlyFolder_ ? *runOnlyFolder_ : readRememberedFolder(settings_.fileToRead());
+}
+
+bool Session::remember(const std::string& chosen) {
+    if (unreadableSettings_.empty()) {
+        writeRememberedFolder(settings_, chosen);
+        return true;
+    }
+    // Writing the file that could not be read would lose what it holds.
+    if (unreadableSettings_ == settings_.own)
+        return false;
+    try {
+        writeRememberedFolder(settings_, chosen);
+    } catch (const AccessError&) {
+        return false;
+    }
+    unreadableSettings_.clear();
+    return true;
+}
+
 StartupOutcome Session::start() {
-    setGamePath(readRememberedFolder(settings_.fileToRead()));
+    const std::string settingsFile = settings_.fileToRead();
+    try {
+        setGamePath(readRememberedFolder(settingsFile));
+    } catch (const AccessError&) {
+        unreadableSettings_ = settingsFile;
+        throw;
+    }
     if (!isGameFolder(folder()))
         return StartupOutcome::FolderNeeded;
     loadCycle();
@@ -71,7 +98,8 @@ CommandResult Session::applyChosenFolder(const std::string& chosen) {
     } catch (...) {
         failure = std::current_exception();
     }
-    writeRememberedFolder(settings_, chosen);
+    const bool remembered = remember(chosen);
+    runOnlyFolder_ = remembered ? std::nullopt : std::optional(chosen);
     setGamePath(chosen);
     folder_ = std::move(candidate);
     if (failure)
@@ -79,11 +107,13 @@ CommandResult Session::applyChosenFolder(const std::string& chosen) {
     fillCycleList(cycle_, file.bytes);
     loaded_ = file.stamp;
     catalog_.rescan(std::move(maps));
-    return {};
+    if (remembered || std::exchange(toldRunOnly_, true))
+        return {};
+    return {CommandOutcome::DoneForThisRunOnly, unreadableSettings_};
 }
 
 CommandResult Session::reloadCycle(CycleReload reload) {
-    setGamePath(readRememberedFolder(settings_.fileToRead()));
+    setGamePath(rememberedFolder());
     if (gamePath_.empty() || !folder().hasCycleFile())
         return {CommandOutcome::CycleFileNotFound};
     if (reload == CycleReload::EmptyListFirst) {
@@ -95,7 +125,7 @@ CommandResult Session::reloadCycle(CycleReload reload) {
 }
 
 CommandResult Session::rescanMapsFolder() {
-    setGamePath(readRememberedFolder(settings_.fileToRead()));
+    setGamePath(rememberedFolder());
     if (gamePath_.empty() || !folder().hasMapsFolder())
         return {CommandOutcome::MapsFolderNotFound};
     rescanMaps();

@@ -50,6 +50,10 @@ public:
     // loads the cycle and scans the maps. A platform failure in reading the settings, the load or
     // the scan is thrown, with the lists as far as they got.
     StartupOutcome start();
+    // The settings file the start-up could not read; empty when it read it. A folder chosen
+    // after such a start is used for the run without being remembered, unless another file of
+    // the user's own can take it.
+    const std::string& unreadableSettings() const { return unreadableSettings_; }
 
     CommandResult applyChosenFolder(const std::string& folder);
     CommandResult reloadCycle(CycleReload reload);
@@ -75,6 +79,10 @@ public:
 private:
     // The game folder the game path names, opened again only when the path has changed.
     GameFolder& folder();
+    // The folder the settings remember, or the one chosen for this run when they can't.
+    std::string rememberedFolder();
+    // Writes the chosen folder to the settings; false when it is for this run only.
+    bool remember(const std::string& folder);
     LoadedCycleFile readCycle(GameFolder& from);
     void loadCycle();
     void rescanMaps();
@@ -82,6 +90,9 @@ private:
     SettingsFiles settings_;
     const GameFolderOpener& folders_;
     std::string gamePath_;
+    std::string unreadableSettings_;
+    std::optional<std::string> runOnlyFolder_;
+    bool toldRunOnly_ = false;
     std::unique_ptr<GameFolder> folder_;
     // The cycle file as the cycle list was loaded from it; nothing when the list came from
     // elsewhere.

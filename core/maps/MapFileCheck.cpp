@@ -509,6 +509,8 @@ void checkMaps(GameFolder& folder, std::vector<MapToRead>& maps,
                              return std::tuple(a.file != file, a.file, a.line) <
                                     std::tuple(b.file != file, b.file, b.line);
                          });
+        for (Finding& finding : map.findings)
+            finding.map = map.name;
     }
 }
 
@@ -537,8 +539,9 @@ public:
                                    std::make_move_iterator(map.findings.begin()),
                                    std::make_move_iterator(map.findings.end()));
             if (!map.lines.empty())
-                report.findings.push_back(
-                    {map.lines.front(), Severity::Note, rotationNote(map), subject.cycleFile});
+                report.findings.push_back({map.lines.front(), Severity::Note, rotationNote(map),
+                                           subject.cycleFile, map.name,
+                                           std::vector(map.lines.begin() + 1, map.lines.end())});
         }
     }
 

@@ -70,6 +70,7 @@ NameVerdict judgeMapName(std::string_view written, MapIndex& index, bool takesBs
             verdict.answer = std::string(name);
         } else if (const std::string_view file = index.otherCaseFile(name); !file.empty()) {
             verdict.severity = Severity::Warning;
+            verdict.aboutMapFile = true;
             verdict.message =
                 quotedText(written) + " names maps/" + shownText(file) +
                 ", whose extension is in other letter case: " + std::string(kForDownloads);

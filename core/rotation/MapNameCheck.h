@@ -21,6 +21,8 @@ struct NameVerdict {
     Severity severity = Severity::Note;
     // The one name to write instead, when there is one.
     std::optional<std::string> answer;
+    // The message is about the file of `map`, not about the name as written.
+    bool aboutMapFile = false;
 };
 
 // Names the maps as the reader of a list does: the server's game library takes the name as it

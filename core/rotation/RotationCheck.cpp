@@ -20,6 +20,25 @@ public:
 
 } // namespace
 
+const char* severityName(Severity severity) {
+    switch (severity) {
+    case Severity::Error:
+        return "error";
+    case Severity::Warning:
+        return "warning";
+    case Severity::Note:
+        break;
+    }
+    return "note";
+}
+
+std::string findingLine(const Finding& finding) {
+    std::string line = finding.file;
+    if (finding.line > 0)
+        line += ':' + std::to_string(finding.line);
+    return line + ": " + severityName(finding.severity) + ": " + finding.message;
+}
+
 const CheckPass& unusedMapsPass() {
     static const UnusedMapsPass pass;
     return pass;

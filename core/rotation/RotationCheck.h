@@ -19,9 +19,21 @@ struct Finding {
     std::string message;
     // The file the finding is about, as messages name it.
     std::string file = {};
+    // The map of the maps folder whose file the finding is about, by its name there; empty when
+    // it is about none.
+    std::string map = {};
+    // Further lines of the file that the message names as its own, in order.
+    std::vector<std::size_t> otherLines = {};
 
     bool operator==(const Finding&) const = default;
 };
+
+// "error", "warning" or "note".
+const char* severityName(Severity severity);
+
+// The finding as the check prints it: FILE:LINE: severity: message, without the line for one
+// about the file as a whole.
+std::string findingLine(const Finding& finding);
 
 // The one answer for a line: its new text, which may hold a line break where a comment moves
 // above it, or nothing when the line goes.

@@ -66,8 +66,8 @@ public:
     RotationFindings(std::string_view text, const std::string& file, RotationReport& report)
         : text_(text), file_(file), report_(report), first_(report.findings.size()) {}
 
-    void add(std::size_t line, Severity severity, std::string message) {
-        report_.findings.push_back({line, severity, std::move(message), file_});
+    void add(std::size_t line, Severity severity, std::string message, std::string map = {}) {
+        report_.findings.push_back({line, severity, std::move(message), file_, std::move(map)});
     }
 
     void edit(std::size_t line, std::size_t begin, std::size_t end, std::string text) {
@@ -243,7 +243,8 @@ private:
         if (!verdict.map.empty() && !namesMap)
             index_.markNamed(verdict.map);
         if (!verdict.message.empty())
-            out_.add(entry.map.line, verdict.severity, verdict.message);
+            out_.add(entry.map.line, verdict.severity, verdict.message,
+                     verdict.aboutMapFile ? std::string(verdict.map) : std::string());
         if (verdict.answer) {
             const std::size_t at = offsetOf(entry.map, text_);
             out_.edit(entry.map.line, at, at + entry.map.text.size(), *verdict.answer);

@@ -153,7 +153,9 @@ private:
         for (const ListedName& listed : mapsIniNames(text)) {
             const NameVerdict verdict = judgeMapName(listed.name, subject_.index, true);
             if (!verdict.message.empty())
-                report_.findings.push_back({listed.line, verdict.severity, verdict.message, file});
+                report_.findings.push_back(
+                    {listed.line, verdict.severity, verdict.message, file,
+                     verdict.aboutMapFile ? std::string(verdict.map) : std::string()});
         }
     }
 

@@ -13,15 +13,8 @@ namespace testing {
 // a table of what a check finds then reads like its output.
 inline std::string findingLines(const std::vector<Finding>& findings) {
     std::string text;
-    for (const Finding& finding : findings) {
-        text += finding.file;
-        if (finding.line > 0)
-            text += ":" + std::to_string(finding.line);
-        text += finding.severity == Severity::Error     ? ": error: "
-                : finding.severity == Severity::Warning ? ": warning: "
-                                                        : ": note: ";
-        text += finding.message + "\n";
-    }
+    for (const Finding& finding : findings)
+        text += findingLine(finding) + "\n";
     return text;
 }
 
@@ -38,6 +31,10 @@ inline bool aboveNote(const std::vector<Finding>& findings) {
 // For GoogleTest's messages.
 inline void PrintTo(const Finding& finding, std::ostream* os) {
     *os << testing::findingLines({finding});
+    if (!finding.map.empty())
+        *os << " (about map '" << finding.map << "')";
+    for (std::size_t line : finding.otherLines)
+        *os << " (and line " << line << ")";
 }
 
 inline void PrintTo(const LineFix& f, std::ostream* os) {

@@ -175,13 +175,14 @@ TEST_F(MainWindowLayoutTest, TheMenuHasItsEntriesAndOnlyTheAccessKeysMAndA) {
     EXPECT_TRUE(QKeySequence::mnemonic(f.File1->title()).isEmpty());
     EXPECT_TRUE(QKeySequence::mnemonic(f.About1->text()).isEmpty());
     // The described commands have no shortcuts; the added ones bring their own.
-    const QList<QAction*> added = {f.MapFacts1};
+    const QList<QAction*> added = {f.MapFacts1, f.ShowFindings};
     for (QAction* action : f.findChildren<QAction*>()) {
         if (!added.contains(action)) {
             EXPECT_TRUE(action->shortcuts().isEmpty()) << action->text().toStdString();
         }
     }
     EXPECT_EQ(f.MapFacts1->shortcuts(), QList{QKeySequence(Qt::CTRL | Qt::Key_I)});
+    EXPECT_EQ(f.ShowFindings->shortcuts(), QList{QKeySequence(Qt::CTRL | Qt::Key_E)});
 }
 
 } // namespace

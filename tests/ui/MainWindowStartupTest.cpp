@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rotaplan::testing {
 namespace {
@@ -115,7 +117,9 @@ TEST_F(MainWindowStartupTest, WhenTheFolderIsNeededAndNoneIsGivenTheListsStayEmp
     }
 }
 
-TEST_F(MainWindowStartupTest, ASettingsFileThatCannotBeReadIsShownNamingItAndTheListsStayEmpty) {
+// After the box that names the settings file, the window asks for the folder as on a first
+// run; closing the dialog leaves it empty.
+TEST_F(MainWindowStartupTest, ASettingsFileThatCannotBeReadIsShownNamingItThenAFolderIsAskedFor) {
     TempDir caseDir;
     const std::string settings = caseDir.file("settings.ini");
     ASSERT_EQ(::mkdir(settings.c_str(), 0755), 0);
@@ -129,10 +133,73 @@ TEST_F(MainWindowStartupTest, ASettingsFileThatCannotBeReadIsShownNamingItAndThe
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.text, QStringLiteral("Cannot read settings file '%1': Is a directory.")
                             .arg(QString::fromStdString(settings)));
-    EXPECT_EQ(seen.showings, 0);
+    EXPECT_EQ(seen.showings, 1);
+    EXPECT_TRUE(seen.overVisibleMainWindow);
     EXPECT_EQ(rowsOf(*window.ListBox1), 0);
     EXPECT_EQ(rowsOf(*window.ListBox2), 0);
     EXPECT_TRUE(window.isVisible());
+}
+
+// The folder chosen after an unreadable settings file fills the lists and serves the run, said
+// once in a warning; the settings file is left as it was.
+TEST_F(MainWindowStartupTest, AFolderChosenAfterUnreadableSettingsServesTheRunUnremembered) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& settings)> arrange;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& s) { return ::mkdir(s.c_str(), 0755) == 0; }},
+        {"a FIFO", [](const std::string& s) { return ::mkfifo(s.c_str(), 0644) == 0; }},
+        {"no read permission",
+         [](const std::string& s) {
+             writeBytes(s, "[SETTINGS]\r\npath=/elsewhere\r\n");
+             return ::chmod(s.c_str(), 0200) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "no read permission" && ::geteuid() == 0) {
+            std::cout << "skipped " << c.name << ": root reads every file\n";
+            continue;
+        }
+        TempDir caseDir;
+        const std::string game = caseDir.copyExampleGameFolder();
+        const std::string settings = caseDir.file("settings.ini");
+        ASSERT_TRUE(c.arrange(settings));
+        struct stat before {};
+        ASSERT_EQ(::stat(settings.c_str(), &before), 0);
+        DialogSeen seen;
+        ModalWatcher dialogWatcher(answerDialog(seen, game));
+        ModalWatcher boxWatcher;
+        TForm1 window(settings);
+        window.FormCreate();
+        EXPECT_EQ(seen.showings, 1);
+        ASSERT_EQ(boxWatcher.boxes().size(), 2u);
+        const QString shownPath = QString::fromStdString(settings);
+        EXPECT_EQ(boxWatcher.boxes()[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(boxWatcher.boxes()[0].text.startsWith(
+            QStringLiteral("Cannot read settings file '%1': ").arg(shownPath)));
+        EXPECT_EQ(boxWatcher.boxes()[1].icon, QMessageBox::Warning);
+        EXPECT_EQ(boxWatcher.boxes()[1].text,
+                  QStringLiteral("The settings file '%1' cannot be read, so the chosen folder is "
+                                 "used only until the program ends: it will not be remembered "
+                                 "for the next start.")
+                      .arg(shownPath));
+        EXPECT_EQ(GamePath(), game);
+        EXPECT_EQ(shownRows(*window.ListBox2), kSampleCycle);
+        EXPECT_EQ(rowsOf(*window.ListBox1), kSampleMaps.size());
+
+        // Reload and rescan go on with the chosen folder, and nothing more is said.
+        window.Button11Click();
+        window.Button1Click();
+        EXPECT_EQ(boxWatcher.boxes().size(), 2u);
+        EXPECT_EQ(shownRows(*window.ListBox2), kSampleCycle);
+        struct stat after {};
+        ASSERT_EQ(::stat(settings.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
 }
 
 TEST_F(MainWindowStartupTest, APlatformFailureInTheLoadIsShownAndTheWindowStillComesUp) {

@@ -72,7 +72,8 @@ protected:
         QContextMenuEvent rightClick(QContextMenuEvent::Mouse, point,
                                      list.viewport()->mapToGlobal(point));
         QApplication::sendEvent(list.viewport(), &rightClick);
-        EXPECT_EQ(offered, QStringList{QStringLiteral("Сведения о карте")});
+        EXPECT_EQ(offered, QStringList({QStringLiteral("Сведения о карте"),
+                                        QStringLiteral("Результаты проверки")}));
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu closes";
     }
 

@@ -71,6 +71,42 @@ TEST_F(SessionStartupTest, ASettingsFileThatIsAFolderIsAnErrorNamingIt) {
     expectListsEmpty();
 }
 
+// After a start that could not read the settings, a chosen folder is the game folder for the
+// run: applied, told once, used by reload and rescan, and never written over the file.
+TEST_F(SessionStartupTest, AfterUnreadableSettingsTheChosenFolderServesThisRunOnly) {
+    stdfs::create_directory(settingsPath);
+    EXPECT_FALSE(thrownMessage([&] { session.start(); }).empty());
+    EXPECT_EQ(session.unreadableSettings(), settingsPath);
+
+    const CommandResult first = session.applyChosenFolder(game);
+    EXPECT_EQ(first.outcome, CommandOutcome::DoneForThisRunOnly);
+    EXPECT_EQ(first.file, settingsPath);
+    EXPECT_EQ(session.gamePath(), game);
+    EXPECT_EQ(cycle.entries(), kSampleCycleLines);
+    EXPECT_EQ(maps.entries(), kSampleMapNames);
+    EXPECT_TRUE(stdfs::is_directory(settingsPath));
+
+    EXPECT_EQ(session.applyChosenFolder(game).outcome, CommandOutcome::Done);
+    cycle.clear();
+    EXPECT_EQ(session.reloadCycle(CycleReload::EmptyListFirst).outcome, CommandOutcome::Done);
+    EXPECT_EQ(cycle.entries(), kSampleCycleLines);
+    EXPECT_EQ(session.rescanMapsFolder().outcome, CommandOutcome::Done);
+    EXPECT_EQ(session.gamePath(), game);
+}
+
+// An administrator's default that can't be read leaves the user's own file free to take the
+// choice: it is remembered as usual.
+TEST_F(SessionStartupTest, AnUnreadableSharedDefaultLetsTheUsersOwnFileRemember) {
+    const std::string shared = dir.file("shared.ini");
+    stdfs::create_directory(shared);
+    Session withDefault{SettingsFiles(settingsPath, shared)};
+    EXPECT_FALSE(thrownMessage([&] { withDefault.start(); }).empty());
+    EXPECT_EQ(withDefault.unreadableSettings(), shared);
+    EXPECT_EQ(withDefault.applyChosenFolder(game).outcome, CommandOutcome::Done);
+    EXPECT_EQ(readRememberedFolder(settingsPath), game);
+    EXPECT_EQ(withDefault.unreadableSettings(), "");
+}
+
 TEST_F(SessionStartupTest, AnEmptySettingsPathNeedsAFolder) {
     Session unnamed{SettingsFiles("")};
     EXPECT_EQ(unnamed.start(), StartupOutcome::FolderNeeded);
