@@ -115,30 +115,24 @@ MapPlan mapPlan(const MapGeometry& geometry, const MapFacts& facts) {
 
     const double low = world.mins.z;
     const double range = std::max(1.0, static_cast<double>(world.maxs.z) - low);
-    std::vector<MapVector> corners;
     for (std::uint32_t f = model.firstFace; f < model.firstFace + model.faceCount; ++f) {
         const MapFace& face = geometry.faces[f];
         if (face.edgeCount < 3 || isUnseen(face))
             continue;
-        corners.clear();
-        bool finite = true;
-        for (std::uint32_t i = 0; i < face.edgeCount; ++i) {
-            const MapVector& corner = geometry.corner(face, i);
-            finite = finite && std::isfinite(corner.x) && std::isfinite(corner.y) &&
-                     std::isfinite(corner.z);
-            corners.push_back(corner);
-        }
         // Newell's normal; the compilers wind a face clockwise as seen from its front, so it
-        // points the opposite way.
+        // points the opposite way. A corner that is not finite leaves a sum that is not.
         double nx = 0, ny = 0, nz = 0, sumZ = 0;
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            const MapVector& a = corners[i];
-            const MapVector& b = corners[i + 1 == corners.size() ? 0 : i + 1];
-            nx += (static_cast<double>(a.y) - b.y) * (static_cast<double>(a.z) + b.z);
-            ny += (static_cast<double>(a.z) - b.z) * (static_cast<double>(a.x) + b.x);
-            nz += (static_cast<double>(a.x) - b.x) * (static_cast<double>(a.y) + b.y);
-            sumZ += a.z;
+        const MapVector* a = &geometry.corner(face, face.edgeCount - 1);
+        for (std::uint32_t i = 0; i < face.edgeCount; ++i) {
+            const MapVector* b = &geometry.corner(face, i);
+            nx += (static_cast<double>(a->y) - b->y) * (static_cast<double>(a->z) + b->z);
+            ny += (static_cast<double>(a->z) - b->z) * (static_cast<double>(a->x) + b->x);
+            nz += (static_cast<double>(a->x) - b->x) * (static_cast<double>(a->y) + b->y);
+            sumZ += b->z;
+            a = b;
         }
+        const bool finite =
+            std::isfinite(nx) && std::isfinite(ny) && std::isfinite(nz) && std::isfinite(sumZ);
         // Looks up: -nz above kFloorSlope of the normal's length.
         if (!finite ||
             !(nz < 0 && nz * nz > kFloorSlope * kFloorSlope * (nx * nx + ny * ny + nz * nz)))
@@ -148,8 +142,10 @@ MapPlan mapPlan(const MapGeometry& geometry, const MapFacts& facts) {
         drawn.pointCount = face.edgeCount;
         drawn.height = static_cast<float>(sumZ / face.edgeCount);
         drawn.fill = shade((drawn.height - low) / range);
-        for (const MapVector& corner : corners)
+        for (std::uint32_t i = 0; i < face.edgeCount; ++i) {
+            const MapVector& corner = geometry.corner(face, i);
             plan.points.push_back({corner.x, corner.y});
+        }
     }
     std::stable_sort(plan.faces.begin(), plan.faces.end(),
                      [](const PlanFace& a, const PlanFace& b) { return a.height < b.height; });
