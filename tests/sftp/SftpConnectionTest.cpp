@@ -68,6 +68,8 @@ TEST_F(SftpTest, RevokedKeysAndCertificateAuthoritiesInKnownHostsAreHeeded) {
     const std::string known = sshServer().knownHostsLine() + "\n";
     const std::string serverKey = known.substr(known.find(' ') + 1);
     const std::string host = "[127.0.0.1]:" + std::to_string(sshServer().port());
+    // Named in known_hosts only: nothing connects to it.
+    const std::string otherHost = "[::1]:" + std::to_string(sshServer().port());
     const std::string otherKey = otherServerKey().substr(otherServerKey().find(' ') + 1);
     const struct {
         const char* name;
@@ -79,7 +81,7 @@ TEST_F(SftpTest, RevokedKeysAndCertificateAuthoritiesInKnownHostsAreHeeded) {
          "REVOKED HOST KEY DETECTED"},
         {"revoked for every host", "@revoked * " + serverKey, "REVOKED HOST KEY DETECTED"},
         {"another key revoked", known + "@revoked " + host + " " + otherKey, nullptr},
-        {"another host's key revoked", known + "@revoked [10.0.0.1]:22 " + serverKey, nullptr},
+        {"another host's key revoked", known + "@revoked " + otherHost + " " + serverKey, nullptr},
         {"a certificate authority", "@cert-authority " + host + " " + otherKey,
          "known_hosts vouches for its keys with a certificate authority (@cert-authority), and "
          "host certificates are not checked here"},
