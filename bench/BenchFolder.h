@@ -1,9 +1,12 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -36,4 +39,18 @@ inline bool dropFromCache(const std::string& path) {
     if (fd >= 0)
         ::close(fd);
     return dropped;
+}
+
+// With `cold`, drops the files' pages from the system's cache before a run, outside the time
+// measured, so that the run reads them from the disk.
+inline void dropBeforeColdRun(benchmark::State& state, bool cold,
+                              const std::vector<std::string>& paths) {
+    if (!cold)
+        return;
+    state.PauseTiming();
+    for (const std::string& path : paths) {
+        if (!dropFromCache(path))
+            state.SkipWithError("cannot drop a file from the cache");
+    }
+    state.ResumeTiming();
 }

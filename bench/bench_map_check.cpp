@@ -66,6 +66,9 @@ struct Fixture {
     std::string gameFolder;
     std::string cycle;
     rotaplan::MapsFolder maps;
+    // A check before a map change finds the maps on the disk, not in the cache: the cold runs
+    // drop the named ones.
+    std::vector<std::string> namedMapPaths;
 
     Fixture() {
         root = makeBenchFolder();
@@ -97,8 +100,10 @@ struct Fixture {
             writeSparseFile(rotaplan::scanFolderPath(gameFolder) + mapName(i) + ".bsp", bytes,
                             kMapSize);
             maps.names.push_back(mapName(i));
-            if (i < kNamedMaps)
+            if (i < kNamedMaps) {
                 cycle += mapName(i) + "\r\n";
+                namedMapPaths.push_back(rotaplan::scanFolderPath(gameFolder) + mapName(i) + ".bsp");
+            }
         }
         // Written out, so that dropping them from the cache drops every page.
         ::sync();
@@ -110,23 +115,6 @@ struct Fixture {
 };
 
 Fixture* fixture = nullptr;
-
-std::string namedMapPath(int i) {
-    return rotaplan::scanFolderPath(fixture->gameFolder) + mapName(i) + ".bsp";
-}
-
-// A check before a map change finds the maps on the disk, not in the cache: with `cold`, each
-// named map's pages are dropped before each run, outside the time measured.
-void dropNamedMaps(benchmark::State& state, bool cold) {
-    if (!cold)
-        return;
-    state.PauseTiming();
-    for (int i = 0; i < kNamedMaps; ++i) {
-        if (!dropFromCache(namedMapPath(i)))
-            state.SkipWithError("cannot drop a map from the cache");
-    }
-    state.ResumeTiming();
-}
 
 // The local folder, counting the files opened that are not maps the rotation names, and those
 // that are not maps at all.
@@ -149,7 +137,7 @@ void mapPass(benchmark::State& state, bool cold) {
     const rotaplan::CheckPasses passes{&rotaplan::mapFilesPass()};
     std::size_t findings = 0;
     for (auto _ : state) {
-        dropNamedMaps(state, cold);
+        dropBeforeColdRun(state, cold, fixture->namedMapPaths);
         const rotaplan::RotationReport report =
             rotaplan::checkRotation(fixture->cycle, fixture->maps, passes, "mapcycle.txt", &folder);
         findings = report.findings.size();
@@ -166,9 +154,9 @@ void mapPass(benchmark::State& state, bool cold) {
 void preadLumps(benchmark::State& state, bool cold) {
     std::vector<char> buffer;
     for (auto _ : state) {
-        dropNamedMaps(state, cold);
-        for (int i = 0; i < kNamedMaps; ++i) {
-            if (!preadMapLumps(namedMapPath(i), {0, 2, 14}, buffer))
+        dropBeforeColdRun(state, cold, fixture->namedMapPaths);
+        for (const std::string& path : fixture->namedMapPaths) {
+            if (!preadMapLumps(path, {0, 2, 14}, buffer))
                 state.SkipWithError("cannot read a map");
             benchmark::DoNotOptimize(buffer.data());
         }

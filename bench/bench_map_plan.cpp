@@ -73,6 +73,8 @@ struct Fixture {
     std::filesystem::path root;
     std::string gameFolder;
     std::size_t faces = 0;
+    // A look at a map before a rotation is chosen finds it on the disk: the cold runs drop them.
+    std::vector<std::string> mapPaths;
 
     Fixture() {
         root = makeBenchFolder();
@@ -88,7 +90,8 @@ struct Fixture {
         const std::string bytes = testing::mapGeometryBytes(map);
         std::string rotation;
         for (int i = 0; i < kMaps; ++i) {
-            writeSparseFile(mapPath(i), bytes, kMapSize);
+            mapPaths.push_back(mapPath(i));
+            writeSparseFile(mapPaths.back(), bytes, kMapSize);
             rotation += mapName(i) + "\r\n";
         }
         writeSparseFile(gameFolder + "/mapcycle.txt", rotation, rotation.size());
@@ -107,24 +110,11 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
-// A look at a map before a rotation is chosen finds it on the disk: with `cold`, each map's
-// pages are dropped before each run, outside the time measured.
-void dropMaps(benchmark::State& state, bool cold) {
-    if (!cold)
-        return;
-    state.PauseTiming();
-    for (int i = 0; i < kMaps; ++i) {
-        if (!dropFromCache(fixture->mapPath(i)))
-            state.SkipWithError("cannot drop a map from the cache");
-    }
-    state.ResumeTiming();
-}
-
 void factsAndPlan(benchmark::State& state, bool cold) {
     LocalGameFolder folder(fixture->gameFolder);
     std::size_t drawn = 0;
     for (auto _ : state) {
-        dropMaps(state, cold);
+        dropBeforeColdRun(state, cold, fixture->mapPaths);
         for (int i = 0; i < kMaps; ++i) {
             const MapGeometry geometry = readMapGeometry(
                 *folder.openFile("cstrike/maps/de_town_" + std::to_string(i) + ".bsp"));
@@ -144,7 +134,7 @@ void mapInfo(benchmark::State& state, bool cold) {
     LocalGameFolder folder(fixture->gameFolder);
     std::size_t told = 0;
     for (auto _ : state) {
-        dropMaps(state, cold);
+        dropBeforeColdRun(state, cold, fixture->mapPaths);
         for (int i = 0; i < kMaps; ++i) {
             const MapInfo info = readMapInfo(
                 folder, {Fixture::mapName(i), "cstrike/maps/" + Fixture::mapName(i) + ".bsp"},
@@ -163,7 +153,7 @@ void mapInfo(benchmark::State& state, bool cold) {
 void preadLumps(benchmark::State& state, bool cold) {
     std::vector<char> buffer;
     for (auto _ : state) {
-        dropMaps(state, cold);
+        dropBeforeColdRun(state, cold, fixture->mapPaths);
         for (int i = 0; i < kMaps; ++i) {
             // Entities, textures, vertices, texinfo, faces, edges, surfedges, models.
             if (!preadMapLumps(fixture->mapPath(i), {0, 2, 3, 6, 7, 12, 13, 14}, buffer))

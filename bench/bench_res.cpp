@@ -46,6 +46,9 @@ struct Fixture {
     std::filesystem::path root = makeBenchFolder();
     std::string gameFolder = (root / "cstrike").string();
     std::vector<std::string> names;
+    // Before a map change, `res` finds the maps on the disk, not in the cache: the cold runs
+    // drop them.
+    std::vector<std::string> mapPaths;
 
     Fixture() {
         for (const char* folder : {"cstrike/maps", "cstrike/gfx/env", "cstrike/gfx/detail",
@@ -71,7 +74,8 @@ struct Fixture {
         for (int i = 0; i < kMaps; ++i) {
             names.push_back("de_res_" + std::to_string(i));
             const std::string maps = rotaplan::scanFolderPath(gameFolder);
-            writeSparseFile(maps + names.back() + ".bsp", bytes, kMapSize);
+            mapPaths.push_back(maps + names.back() + ".bsp");
+            writeSparseFile(mapPaths.back(), bytes, kMapSize);
             writeSparseFile(maps + names.back() + "_detail.txt", "floor detail/sand 8 8\n", 0);
         }
     }
@@ -83,25 +87,11 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
-// Before a map change, `res` finds the maps on the disk, not in the cache: with `cold`, each
-// map's pages are dropped before each run, outside the time measured.
-void dropMaps(benchmark::State& state, bool cold) {
-    if (!cold)
-        return;
-    state.PauseTiming();
-    const std::string maps = rotaplan::scanFolderPath(fixture->gameFolder);
-    for (const std::string& name : fixture->names) {
-        if (!dropFromCache(maps + name + ".bsp"))
-            state.SkipWithError("cannot drop a map from the cache");
-    }
-    state.ResumeTiming();
-}
-
 void resLists(benchmark::State& state, bool cold) {
     rotaplan::LocalGameFolder folder(fixture->gameFolder);
     std::size_t files = 0;
     for (auto _ : state) {
-        dropMaps(state, cold);
+        dropBeforeColdRun(state, cold, fixture->mapPaths);
         files = 0;
         for (const rotaplan::MapDownloads& list :
              rotaplan::mapDownloads(folder, fixture->names, {}))
@@ -118,7 +108,7 @@ void preadLumps(benchmark::State& state, bool cold) {
     std::vector<char> buffer;
     const std::string maps = rotaplan::scanFolderPath(fixture->gameFolder);
     for (auto _ : state) {
-        dropMaps(state, cold);
+        dropBeforeColdRun(state, cold, fixture->mapPaths);
         for (const std::string& name : fixture->names) {
             if (!preadMapLumps(maps + name + ".bsp", {0, 2, 14}, buffer))
                 state.SkipWithError("cannot read a map");
